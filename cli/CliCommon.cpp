@@ -1,0 +1,65 @@
+#include "CliCommon.h"
+
+#include <cstdio>
+
+namespace plova::cli {
+
+std::string ToUtf8(const std::string& latin1) {
+  std::string out;
+  out.reserve(latin1.size());
+  for (unsigned char c : latin1) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::string FromUtf8(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : 0;
+    unsigned cp = extra == 1 ? (c & 0x1Fu) : extra == 2 ? (c & 0x0Fu) : (c & 0x07u);
+    bool ok = extra > 0 && i + static_cast<size_t>(extra) < utf8.size() + 0;
+    for (int k = 1; ok && k <= extra; ++k) {
+      if (i + static_cast<size_t>(k) >= utf8.size()) {
+        ok = false;
+        break;
+      }
+      unsigned char n = static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]);
+      if ((n & 0xC0) != 0x80) ok = false;
+      cp = (cp << 6) | (n & 0x3Fu);
+    }
+    if (ok) i += static_cast<size_t>(extra);
+    out += (ok && cp <= 0xFF) ? static_cast<char>(cp) : '?';
+  }
+  return out;
+}
+
+void PrintLine(const std::string& latin1) {
+  std::string s = ToUtf8(latin1);
+  s += '\n';
+  std::fwrite(s.data(), 1, s.size(), stdout);
+}
+
+void PrintError(const std::string& latin1) {
+  std::fflush(stdout);
+  std::string s = ToUtf8(latin1);
+  s += '\n';
+  std::fwrite(s.data(), 1, s.size(), stderr);
+}
+
+std::vector<TCommandGroup>& CommandGroups() {
+  static std::vector<TCommandGroup> groups;
+  return groups;
+}
+
+} // namespace plova::cli

@@ -1,0 +1,11 @@
+// The command groups of plova-cli. Each group lives in its own file and
+// registers here.
+#include "CliCommon.h"
+
+namespace plova::cli {
+void RegisterTextCommands();
+} // namespace plova::cli
+
+void RegisterCommandGroups() {
+  plova::cli::RegisterTextCommands();
+}

@@ -1,0 +1,24 @@
+# plova_library(<name> [DEPS ...]): one static library per source folder,
+# holding every .cpp of that folder.
+function(plova_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(plova_${name} STATIC ${srcs} ${ARG_EXTRA_SOURCES})
+  target_include_directories(plova_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(plova_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# plova_gtest(<name> DEPS ...): one GoogleTest binary holding every .cpp of the
+# folder; each test runs in its own process with private HOME and XDG folders
+# (set up by the shared test main).
+function(plova_gtest name)
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE plova_testmain ${ARG_DEPS})
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    TEST_PREFIX "${name}."
+    PROPERTIES ENVIRONMENT "PLOVA_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLOVA_BINARY_DIR=${PROJECT_BINARY_DIR};${ARG_ENV}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
