@@ -1,8 +1,15 @@
 # plova_library(<name> [DEPS ...]): one static library per source folder,
 # holding every .cpp of that folder.
 function(plova_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(NOT srcs AND NOT ARG_EXTRA_SOURCES)
+    return()  # a folder whose first sources have not arrived yet
+  endif()
   add_library(plova_${name} STATIC ${srcs} ${ARG_EXTRA_SOURCES})
   target_include_directories(plova_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(plova_${name} PUBLIC ${ARG_DEPS})
@@ -12,13 +19,18 @@ endfunction()
 # folder; each test runs in its own process with private HOME and XDG folders
 # (set up by the shared test main).
 function(plova_gtest name)
-  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;ENV;LABELS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE plova_testmain ${ARG_DEPS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "PLOVA_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLOVA_BINARY_DIR=${PROJECT_BINARY_DIR};${ARG_ENV}"
+               LABELS "${ARG_LABELS}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
