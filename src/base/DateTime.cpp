@@ -27,14 +27,24 @@ bool IsValidTime(int hour, int minute, int second, int ms) {
 }
 
 namespace {
-// Days from 01.01.0001 to the given date (proleptic Gregorian).
-int64_t DayCount(int year, int month, int day) {
+// Days from 01.01.0001 to the given date (proleptic Gregorian). Evaluated at
+// compile time for the epoch, so calendar functions called from another
+// file's static initialisation never see an epoch of 0.
+constexpr int64_t DayCount(int year, int month, int day) {
+  constexpr int kCumulative[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   int64_t y = year - 1;
-  int64_t days = y * 365 + y / 4 - y / 100 + y / 400;
-  for (int m = 1; m < month; ++m) days += DaysInMonth(year, m);
+  int64_t days = y * 365 + y / 4 - y / 100 + y / 400 + kCumulative[month - 1];
+  bool leap = (year % 4 == 0) && (year % 100 != 0 || year % 400 == 0);
+  if (month > 2 && leap) ++days;
   return days + day - 1;
 }
-const int64_t kDayCount18991230 = DayCount(1899, 12, 30);
+constexpr int64_t kDayCount18991230 = DayCount(1899, 12, 30);
+static_assert(kDayCount18991230 == 693593);
+static_assert(DayCount(2000, 1, 1) - kDayCount18991230 == kOvraEpochDay);
+
+// Day numbers of 01.01.0001 and 31.12.9999: the calendar's range.
+constexpr double kFirstDay = static_cast<double>(DayCount(1, 1, 1) - kDayCount18991230);
+constexpr double kLastDay = static_cast<double>(DayCount(9999, 12, 31) - kDayCount18991230);
 } // namespace
 
 bool TryEncodeDate(int year, int month, int day, TDateTime& result) {
@@ -67,7 +77,10 @@ TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int
 
 TDateTimeParts DecodeDateTime(TDateTime t) {
   TDateTimeParts p;
-  if (!std::isfinite(t)) return p;
+  // Values from outside (a damaged file) may lie anywhere; beyond the
+  // calendar's years 1 … 9999 they have no parts, and converting them to a
+  // 64-bit day number would be undefined.
+  if (!std::isfinite(t) || t < kFirstDay - 1 || t > kLastDay + 1) return p;
   double whole = std::trunc(t);
   int64_t ms = std::llround(std::fabs(t - whole) * static_cast<double>(kMSecsPerDay));
   int64_t day = static_cast<int64_t>(whole);
