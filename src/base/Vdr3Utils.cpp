@@ -108,20 +108,28 @@ void NiceAxisRange(int64_t& low, int64_t& high, int grade) {
     raw = (raw + 9) / 10;
     scale *= 10;
   }
-  int64_t newLow = low, newHigh = high;
-  for (int64_t c = raw; c <= 101; ++c) {
-    int64_t step = GradeStep(grade, c) * scale;
-    if (low >= 0 && 10 * step >= high) {
-      newLow = 0;
-      newHigh = 10 * step;
-      break;
+  // Rounding the low end down to a whole step can cost almost one step, so
+  // even the largest candidate of a scale may end below high (-927142 …
+  // 25685 at grade 0 would end at 0). Then the search goes on at the next
+  // scale, so the range always covers the data.
+  for (;;) {
+    for (int64_t c = raw; c <= 101; ++c) {
+      int64_t step = GradeStep(grade, c) * scale;
+      if (low >= 0 && 10 * step >= high) {
+        low = 0;
+        high = 10 * step;
+        return;
+      }
+      int64_t newLow = FloorToStep(low, step);
+      if (newLow + 10 * step >= high) {
+        low = newLow;
+        high = newLow + 10 * step;
+        return;
+      }
     }
-    newLow = FloorToStep(low, step);
-    newHigh = newLow + 10 * step;
-    if (newHigh >= high) break;
+    raw = 11;
+    scale *= 10;
   }
-  low = newLow;
-  high = newHigh;
 }
 
 TDateTime SecondsToCalendar(uint32_t seconds) { return seconds / 86400.0 + kOvraEpochDay; }

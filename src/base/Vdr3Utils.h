@@ -36,8 +36,9 @@ int32_t StrToSample(const std::string& text, int decimals, const TFormatSettings
 
 // Widens [low, high] to a range of exactly ten even steps. grade 0 takes any
 // step; grades 1 … 4 take steps from ever coarser ladders of round numbers
-// (1 finest). Ranges that begin at or above 0 start at 0. Raises EOvraError
-// for a grade outside 0 … 4.
+// (1 finest). A range at or above 0 starts at 0 when ten steps from 0 reach
+// its high end. Values within ±2^59 are safe. Raises EOvraError for a grade
+// outside 0 … 4.
 void NiceAxisRange(int64_t& low, int64_t& high, int grade);
 
 // Seconds since 01.01.2000 as a calendar value.

@@ -1,3 +1,4 @@
+#include "base/Crc32.h"
 #include "base/Md5.h"
 
 #include <gtest/gtest.h>
@@ -37,4 +38,19 @@ TEST(Md5, PiecewiseUpdateEqualsWholeAcrossBlockBorders) {
     EXPECT_EQ(md5.Final(), whole) << len;
     EXPECT_EQ(Md5DigestToHex(whole), Md5Hex(data));
   }
+}
+
+TEST(Crc32, CheckValuesAndPiecewiseUpdate) {
+  EXPECT_EQ(Crc32("123456789"), 0xCBF43926u);
+  EXPECT_EQ(Crc32("abc"), 0x352441C2u);
+  EXPECT_EQ(Crc32(""), 0u);
+  EXPECT_EQ(Crc32(std::string(32, '\xFF')), 0xFF6CAB0Bu);
+  // Byte by byte and in uneven pieces gives the same running value.
+  const std::string data = "The quick brown fox jumps over the lazy dog";
+  uint32_t bytewise = Crc32Init();
+  for (char c : data) bytewise = Crc32UpdateByte(bytewise, static_cast<uint8_t>(c));
+  uint32_t pieces = Crc32UpdateBuffer(Crc32Init(), data.substr(0, 5));
+  pieces = Crc32UpdateBuffer(pieces, data.data() + 5, data.size() - 5);
+  EXPECT_EQ(Crc32Final(bytewise), 0x414FA339u);
+  EXPECT_EQ(Crc32Final(pieces), 0x414FA339u);
 }
