@@ -1,0 +1,74 @@
+#include "ui/common/DialogStyle.h"
+
+#include "base/Errors.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QWidget>
+
+namespace plova {
+
+namespace {
+
+std::string& Title() {
+  static std::string title = "PLOVA";
+  return title;
+}
+
+QWidget* Panel(QWidget* window, const char* name) {
+  return window->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
+}
+
+void Band(QWidget* panel, QPalette::ColorRole role) {
+  if (!panel) return;
+  panel->setAutoFillBackground(true);
+  QPalette pal = panel->palette();
+  pal.setColor(QPalette::Window, panel->palette().color(role));
+  panel->setPalette(pal);
+}
+
+} // namespace
+
+std::string ApplicationTitle() { return Title(); }
+
+void SetApplicationTitle(const std::string& title) { Title() = title; }
+
+void StyleDialogWindow(QWidget* window) {
+  QWidget* main = window->findChild<QWidget*>("MainPanel");
+  if (!main) throw EOvraError("DefaultWindow needs a \"MainPanel\"");
+  window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Tool | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+  window->setWindowTitle(QString::fromLatin1(" " + ApplicationTitle()));
+  window->setMinimumSize(window->minimumSize().expandedTo(QSize(kDialogMinWidth, kDialogMinHeight)));
+
+  QWidget* top = Panel(window, "TopPanel");
+  QWidget* left = Panel(window, "LeftPanel");
+  QWidget* bottom = Panel(window, "BottomPanel");
+  // The header band stands out on the base colour; the command band is a
+  // shade darker than the window.
+  Band(top, QPalette::Base);
+  Band(bottom, QPalette::Midlight);
+  if (top)
+    if (auto* title = top->findChild<QLabel*>("TitleLabel")) {
+      QFont f = title->font();
+      f.setBold(true);
+      title->setFont(f);
+    }
+  if (window->layout()) return;
+
+  auto* grid = new QGridLayout(window);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(kPanelSpacing);
+  if (top) grid->addWidget(top, 0, 0, 1, 2);
+  if (left) grid->addWidget(left, 1, 0);
+  auto* inner = new QHBoxLayout;
+  inner->setContentsMargins(kStandardMargin, kStandardMargin, kStandardMargin, kStandardMargin);
+  inner->addWidget(main);
+  grid->addLayout(inner, 1, 1);
+  grid->setRowStretch(1, 1);
+  grid->setColumnStretch(1, 1);
+  if (bottom) grid->addWidget(bottom, 2, 0, 1, 2);
+}
+
+} // namespace plova

@@ -1,0 +1,28 @@
+#pragma once
+// The look every dialog shares: a sizeable tool window titled with the
+// application title, a MainPanel inside the standard margin, an optional
+// header band (TopPanel), side band (LeftPanel) and command band
+// (BottomPanel) with the clickable command labels on the right.
+
+#include <string>
+
+class QWidget;
+
+namespace plova {
+
+// Spacing values of the dialog look.
+constexpr int kStandardMargin = 8;
+constexpr int kPanelSpacing = 4;
+constexpr int kDialogMinWidth = 320;
+constexpr int kDialogMinHeight = 120;
+
+// The title of every window; the program sets it once at start.
+std::string ApplicationTitle();
+void SetApplicationTitle(const std::string& title);
+
+// Raises EOvraError "DefaultWindow needs a \"MainPanel\"" when window has no
+// child named MainPanel. A window without a layout gets one holding its
+// panels; a window with a layout keeps it.
+void StyleDialogWindow(QWidget* window);
+
+} // namespace plova
