@@ -118,6 +118,9 @@ private slots:
     QCOMPARE(list->item(1)->text(), QString::fromUtf8("line¶ 2"));
     QVERIFY(!form.findChild<QWidget*>("TopPanel")->isVisibleTo(&form));
     QCOMPARE(form.windowTitle(), " PLOVA");
+    // Command labels take the colour of the band they sit on.
+    QCOMPARE(form.ButtonLabel(mr::Ok)->palette().color(QPalette::Window),
+             form.findChild<QWidget*>("BottomPanel")->palette().color(QPalette::Window));
 
     TOvraMessageForm withCaption("Message", "Header", TMsgIcon::None, mb::Ok);
     QVERIFY(withCaption.findChild<QWidget*>("TopPanel")->isVisibleTo(&withCaption));

@@ -148,6 +148,8 @@ void OnLabelClick(QLabel* label, std::function<void()> handler) {
   filter->Handlers.push_back(std::move(handler));
 }
 
+bool IsClickableLabel(const QLabel* label) { return FilterOf(label) != nullptr; }
+
 bool IsLabelPressed(const QLabel* label) {
   const TClickFilter* filter = FilterOf(label);
   return filter && filter->Pressed;

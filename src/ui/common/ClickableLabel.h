@@ -21,6 +21,8 @@ void StyleClickableLabels(std::initializer_list<QLabel*> labels);
 void OnLabelClick(QLabel* label, std::function<void()> handler);
 // True while the mouse button is held on the label.
 bool IsLabelPressed(const QLabel* label);
+// True for a label StyleClickableLabel has styled.
+bool IsClickableLabel(const QLabel* label);
 
 // Library text row of a command label's name ("OkLabel" → 18); -1 for other names.
 int ClickableLabelLibText(std::string_view name);

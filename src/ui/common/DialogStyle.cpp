@@ -1,6 +1,7 @@
 #include "ui/common/DialogStyle.h"
 
 #include "base/Errors.h"
+#include "ui/common/ClickableLabel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -26,6 +27,10 @@ void Band(QWidget* panel, QPalette::ColorRole role) {
   QPalette pal = panel->palette();
   pal.setColor(QPalette::Window, panel->palette().color(role));
   panel->setPalette(pal);
+  // Clickable labels carry their parent's colour: styled before the band
+  // got its colour, they take it again.
+  for (QLabel* label : panel->findChildren<QLabel*>())
+    if (IsClickableLabel(label)) StyleClickableLabel(label);
 }
 
 } // namespace
