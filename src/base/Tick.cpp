@@ -14,6 +14,9 @@ uint32_t TickDeadline(uint32_t ms) { return GetTickCount32() + ms; }
 
 bool DeadlinePassedAt(uint32_t d, uint32_t t) {
   if (d < 0x10000000u && t > 0xF0000000u) return false;
+  // The tick has wrapped past zero while the deadline was set just before
+  // the wrap: it has passed, although d < t no longer says so.
+  if (d >= 0xF0000000u && t < 0x10000000u) return true;
   return d < t;
 }
 
