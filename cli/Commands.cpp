@@ -4,8 +4,10 @@
 
 namespace plova::cli {
 void RegisterTextCommands();
+void RegisterRecordingCommands();
 } // namespace plova::cli
 
 void RegisterCommandGroups() {
   plova::cli::RegisterTextCommands();
+  plova::cli::RegisterRecordingCommands();
 }

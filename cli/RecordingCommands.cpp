@@ -1,0 +1,110 @@
+// "plova-cli recording …": look into recording files and copy them the way
+// the workstation opens and saves them.
+#include "CliCommon.h"
+
+#include "base/Errors.h"
+#include "recording/Recording.h"
+
+#include <cstdio>
+
+namespace plova::cli {
+
+namespace {
+
+const char* kUsage =
+    "usage: plova-cli recording info FILE\n"
+    "       plova-cli recording dump FILE\n"
+    "       plova-cli recording copy IN OUT\n"
+    "  info  prints the recording's parameters and channels as key: value lines\n"
+    "  dump  prints the parameters, an empty line and one tab-separated line per\n"
+    "        record (index, time stamp, state, sub-time, raw samples; M = no value)\n"
+    "  copy  opens IN as the workstation does and saves it as a .cvrf file to OUT\n";
+
+std::string DateText(TDateTime t) {
+  if (t == 0) return "";
+  TDateTimeParts p = DecodeDateTime(t);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour, p.Minute, p.Second);
+  return buf;
+}
+
+std::string Sample(int32_t v) { return v == kVdr3NoValue ? "M" : std::to_string(v); }
+
+void Load(TRecording& r, const std::string& path) {
+  try {
+    r.LoadFromFile(path);
+  } catch (const EFileError&) {
+    throw;
+  } catch (const EOvraError& e) {
+    throw EFileError("File " + path + " can't be opened: " + e.what());
+  }
+}
+
+void PrintInfo(const TRecording& r) {
+  auto b = [](bool v) { return std::string(v ? "1" : "0"); };
+  PrintLine("version: " + (r.FileVersion.empty() ? r.SaveVersion() : r.FileVersion));
+  PrintLine("channels: " + std::to_string(r.ChannelCount));
+  PrintLine("records: " + std::to_string(r.RecordCount));
+  PrintLine("source: " + std::to_string(r.RecordingSource));
+  PrintLine("sample-rate: " + std::to_string(r.SampleRate));
+  PrintLine("has-timestamps: " + b(r.HasTimeStamps));
+  PrintLine("has-states: " + b(r.HasStates));
+  PrintLine("has-subtimes: " + b(r.HasSubTimes));
+  PrintLine("has-minmax: " + b(r.HasMinMaxValues));
+  PrintLine("start-time: " + DateText(r.StartTime));
+  PrintLine("stop-time: " + DateText(r.StopTime));
+  for (int c = 0; c < r.ChannelCount; ++c) {
+    const auto& ch = r.Channel(c);
+    PrintLine("channel " + std::to_string(c) + ":\tname=" + ch.ChannelCaption() + "\tunit=" + ch.MeasureUnit +
+              "\tdecimals=" + std::to_string(ch.Decimals) + "\tbits=" + (ch.Has32BitSize ? "32" : "16") +
+              "\tdevice-range=" + std::to_string(ch.DeviceLoRange) + ".." + std::to_string(ch.DeviceHiRange));
+  }
+}
+
+void PrintRecords(const TRecording& r) {
+  for (int i = 0; i < r.RecordCount; ++i) {
+    size_t k = static_cast<size_t>(i);
+    std::string line = std::to_string(i) + "\t";
+    if (r.HasTimeStamps) line += std::to_string(r.TimeBase->TimeStamps[k]);
+    line += "\t";
+    if (r.HasStates) line += std::to_string(r.States->StateValues[k]);
+    if (r.HasSubTimes) line += "\t" + std::to_string(r.TimeBase->SubTime(i));
+    for (const auto& ch : r.Channels) {
+      line += "\t" + Sample(ch->Values[k]);
+      if (r.HasMinMaxValues) line += "\t" + Sample(ch->MinValues[k]) + "\t" + Sample(ch->MaxValues[k]);
+    }
+    PrintLine(line);
+  }
+}
+
+int RunRecording(TCliContext&, std::vector<std::string>& args) {
+  if (args.empty()) throw EUsageError("expected info, dump or copy");
+  const std::string& cmd = args[0];
+  if (cmd == "info" || cmd == "dump") {
+    if (args.size() != 2) throw EUsageError("expected one FILE");
+    TRecording r;
+    Load(r, args[1]);
+    PrintInfo(r);
+    if (cmd == "dump") {
+      PrintLine("");
+      PrintRecords(r);
+    }
+    return ExitOk;
+  }
+  if (cmd == "copy") {
+    if (args.size() != 3) throw EUsageError("expected IN and OUT");
+    TRecording r;
+    Load(r, args[1]);
+    r.SaveToFile(args[2]);
+    return ExitOk;
+  }
+  throw EUsageError("unknown subcommand \"" + FromUtf8(cmd) + "\"");
+}
+
+} // namespace
+
+void RegisterRecordingCommands() {
+  CommandGroups().push_back({"recording", "show, dump and copy recording files", kUsage, RunRecording});
+}
+
+} // namespace plova::cli
