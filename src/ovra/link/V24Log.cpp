@@ -87,8 +87,8 @@ std::vector<std::string> TOvraV24Log::DetailLines(const std::string& line) {
     out.push_back(Format("%4s %3s %2s %4s %7s %13s", {"Adr", "Hex", "Ch", "8bit", "16bit", "32bit"}));
     out.push_back(kEqualsLine);
     size_t colon = line.find(" :", 25);
-    std::vector<TLoggedByte> frame = colon == std::string::npos ? std::vector<TLoggedByte>{} : LoggedBytes(line, colon + 2);
-    // STX LEN ADR NR, then the payload, then CHK and ETX.
+    std::vector<TLoggedByte> frame = colon == std::string::npos ? std::vector<TLoggedByte>{} : LoggedBytes(line, colon + 3);
+    // After " : " come STX LEN ADR NR, the payload, CHK and ETX.
     if (frame.size() <= 6) {
       out.push_back("no data");
       return out;
