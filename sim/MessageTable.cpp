@@ -1,0 +1,98 @@
+#include "MessageTable.h"
+
+#include <map>
+
+namespace plova::sim {
+
+namespace {
+
+using TAnswerData = std::optional<std::vector<uint8_t>>;
+
+uint32_t U32At(const std::vector<uint8_t>& d, size_t at) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(d[at + i]) << (8 * i);
+  return v;
+}
+
+uint16_t U16At(const std::vector<uint8_t>& d, size_t at) {
+  return static_cast<uint16_t>(d[at] | (d[at + 1] << 8));
+}
+
+// One packet of an object: the bytes from the requested offset on, at most
+// one packet's worth; empty once the offset reaches the end.
+TAnswerData Packet(const std::vector<uint8_t>& object, const TDeviceRequest& r) {
+  if (r.Data.size() != 4) return std::nullopt;
+  uint64_t offset = U32At(r.Data, 0);
+  if (offset >= object.size()) return std::vector<uint8_t>{};
+  size_t n = std::min(PacketSize, object.size() - static_cast<size_t>(offset));
+  auto from = object.begin() + static_cast<std::ptrdiff_t>(offset);
+  return std::vector<uint8_t>(from, from + static_cast<std::ptrdiff_t>(n));
+}
+
+// 0: the identity exists only when the device is addressed by its bus
+// address; "i" as request data asks for the same answer.
+TAnswerData Identity(TSimDevice& d, const TDeviceRequest& r) {
+  if (r.FramingMode) return std::nullopt;
+  if (!r.Data.empty() && !(r.Data.size() == 1 && r.Data[0] == 'i')) return std::nullopt;
+  return d.IdentityAnswer();
+}
+
+// 2: a piece of the information memory: u16 start, optional u8 count.
+TAnswerData Information(TSimDevice& d, const TDeviceRequest& r) {
+  if (r.Data.size() != 2 && r.Data.size() != 3) return std::nullopt;
+  size_t start = U16At(r.Data, 0);
+  size_t count = r.Data.size() == 3 ? std::min<size_t>(r.Data[2], 16) : 16;
+  std::vector<uint8_t> image = d.InfoImage();
+  image.resize(std::max<size_t>(image.size(), 1056), 0);
+  if (start >= image.size()) return std::vector<uint8_t>{};
+  count = std::min(count, image.size() - start);
+  return std::vector<uint8_t>(image.begin() + static_cast<std::ptrdiff_t>(start),
+                              image.begin() + static_cast<std::ptrdiff_t>(start + count));
+}
+
+// 4: the number of files of a kind; it also selects what message 5 lists.
+TAnswerData DirectorySize(TSimDevice& d, const TDeviceRequest& r) {
+  if (r.Data.size() != 4) return std::nullopt;
+  auto kind = static_cast<uint16_t>(U32At(r.Data, 0));
+  d.SetListedKind(kind);
+  size_t count = d.Directory(kind).size() / 44;
+  return std::vector<uint8_t>{static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8)};
+}
+
+TAnswerData DirectoryEntries(TSimDevice& d, const TDeviceRequest& r) {
+  return Packet(d.Directory(d.ListedKind()), r);
+}
+
+// 6: open a file, u16 number and u16 mode (0 header, 1 data); status 0 or 1.
+TAnswerData OpenFile(TSimDevice& d, const TDeviceRequest& r) {
+  if (r.Data.size() != 4) return std::nullopt;
+  bool ok = d.OpenFile(U16At(r.Data, 0), U16At(r.Data, 2));
+  return std::vector<uint8_t>{static_cast<uint8_t>(ok ? 0 : 1)};
+}
+
+// 7: the opened file; nothing open reads as an empty object.
+TAnswerData FileData(TSimDevice& d, const TDeviceRequest& r) {
+  static const std::vector<uint8_t> none;
+  return Packet(d.OpenObject() ? *d.OpenObject() : none, r);
+}
+
+const std::map<uint8_t, TMessage>& Table() {
+  static const std::map<uint8_t, TMessage> table = {
+      {0, {Identity, false}},
+      {2, {Information, false}},
+      {4, {DirectorySize, false}},
+      {5, {DirectoryEntries, true}},
+      {6, {OpenFile, false}},
+      {7, {FileData, true}},
+  };
+  return table;
+}
+
+} // namespace
+
+const TMessage* FindMessage(uint8_t number) {
+  auto it = Table().find(number);
+  return it == Table().end() ? nullptr : &it->second;
+}
+
+} // namespace plova::sim

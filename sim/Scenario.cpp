@@ -1,0 +1,345 @@
+#include "Scenario.h"
+
+#include "Json.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+namespace plova::sim {
+
+namespace {
+
+void PutU16(std::vector<uint8_t>& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void PutU32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void PutText(std::vector<uint8_t>& b, const std::string& s, size_t width) {
+  for (size_t i = 0; i < width; ++i) b.push_back(static_cast<uint8_t>(i < s.size() ? s[i] : ' '));
+}
+
+void CheckMembers(const TJsonValue& obj, const std::string& what, std::set<std::string> allowed) {
+  for (const auto& [key, value] : obj.Members(what))
+    if (!allowed.count(key)) throw EJsonError("unknown member \"" + key + "\" in " + what, value.Line());
+}
+
+std::string Text(const TJsonValue& obj, const char* key, size_t maxLen, const std::string& what,
+                 const std::string& fallback) {
+  const TJsonValue* v = obj.Find(key);
+  if (!v) return fallback;
+  std::string s = v->AsString(what + "." + key);
+  if (s.size() > maxLen)
+    throw EJsonError(what + "." + key + " is longer than " + std::to_string(maxLen) + " characters",
+                     v->Line());
+  return s;
+}
+
+int64_t Int(const TJsonValue& obj, const char* key, int64_t lo, int64_t hi, int64_t fallback,
+            const std::string& what) {
+  const TJsonValue* v = obj.Find(key);
+  return v ? v->AsInt(what + "." + key, lo, hi) : fallback;
+}
+
+std::vector<uint8_t> HexBytes(const TJsonValue& v, const std::string& what) {
+  const std::string& s = v.AsString(what);
+  std::vector<uint8_t> out;
+  int nibbles = 0;
+  unsigned cur = 0;
+  for (char c : s) {
+    if (c == ' ') continue;
+    unsigned d;
+    if (c >= '0' && c <= '9') d = static_cast<unsigned>(c - '0');
+    else if (c >= 'a' && c <= 'f') d = static_cast<unsigned>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') d = static_cast<unsigned>(c - 'A' + 10);
+    else throw EJsonError(what + " holds a character that is no hexadecimal digit", v.Line());
+    cur = (cur << 4) | d;
+    if (++nibbles == 2) {
+      out.push_back(static_cast<uint8_t>(cur));
+      nibbles = 0;
+      cur = 0;
+    }
+  }
+  if (nibbles) throw EJsonError(what + " has an odd number of hexadecimal digits", v.Line());
+  return out;
+}
+
+TChannelSpec ReadChannel(const TJsonValue& j, const std::string& what) {
+  CheckMembers(j, what, {"name", "unit", "decimals", "size", "low", "high", "value"});
+  TChannelSpec c;
+  c.Name = Text(j, "name", 10, what, "");
+  c.Unit = Text(j, "unit", 8, what, "");
+  c.Decimals = static_cast<int>(Int(j, "decimals", 0, 8, 0, what));
+  c.DataSize = static_cast<int>(Int(j, "size", 1, 4, 2, what));
+  if (c.DataSize == 3) throw EJsonError(what + ".size must be 1, 2 or 4", j.Find("size")->Line());
+  c.Low = static_cast<int32_t>(Int(j, "low", INT32_MIN, INT32_MAX, 0, what));
+  c.High = static_cast<int32_t>(Int(j, "high", INT32_MIN, INT32_MAX, 1000, what));
+  if (c.High < c.Low) throw EJsonError(what + ": high is below low", j.Line());
+  c.Value = static_cast<int32_t>(Int(j, "value", INT32_MIN, INT32_MAX, c.Low, what));
+  return c;
+}
+
+TFileSpec ReadFile(const TJsonValue& j, const TDeviceSpec& device, const std::string& what) {
+  CheckMembers(j, what,
+               {"number", "kind", "name", "value", "date", "records", "size", "fill", "data", "header"});
+  TFileSpec f;
+  f.Number = static_cast<uint16_t>(Int(j, "number", 0, 65535, 0, what));
+  f.Kind = static_cast<uint16_t>(Int(j, "kind", 0, 65535, 1, what));
+  f.Name = Text(j, "name", 32, what, "File " + std::to_string(f.Number));
+  f.Value = static_cast<uint32_t>(Int(j, "value", 0, UINT32_MAX, f.Number, what));
+  f.Date = static_cast<uint32_t>(Int(j, "date", 0, UINT32_MAX, 0, what));
+  int sources = (j.Find("records") ? 1 : 0) + (j.Find("size") ? 1 : 0) + (j.Find("data") ? 1 : 0);
+  if (sources != 1)
+    throw EJsonError(what + " needs exactly one of \"records\", \"size\" or \"data\"", j.Line());
+  if (const TJsonValue* r = j.Find("records")) {
+    if (j.Find("header")) throw EJsonError(what + ": a recording makes its own header", r->Line());
+    if (device.Channels.empty()) throw EJsonError(what + ": a recording needs channels", r->Line());
+    MakeRecording(device, static_cast<uint32_t>(r->AsInt(what + ".records", 1, 1000000)), f);
+    return f;
+  }
+  if (const TJsonValue* s = j.Find("size")) {
+    size_t size = static_cast<size_t>(s->AsInt(what + ".size", 0, 256 * 1024 * 1024));
+    std::string fill = Text(j, "fill", 16, what, "counter");
+    if (fill == "counter") f.Data = CounterFill(size);
+    else if (fill == "zero") f.Data.assign(size, 0);
+    else throw EJsonError(what + ".fill must be \"counter\" or \"zero\"", j.Find("fill")->Line());
+  } else {
+    if (j.Find("fill")) throw EJsonError(what + ".fill belongs with \"size\"", j.Find("fill")->Line());
+    f.Data = HexBytes(*j.Find("data"), what + ".data");
+  }
+  f.Header = j.Find("header") ? HexBytes(*j.Find("header"), what + ".header") : f.Data;
+  return f;
+}
+
+TDeviceSpec ReadDevice(const TJsonValue& j, const std::string& what) {
+  CheckMembers(j, what,
+               {"address", "identity", "class", "classification", "part", "serial", "prefix",
+                "function", "features", "channels", "files"});
+  TDeviceSpec d;
+  std::string addr = Text(j, "address", 1, what, "+");
+  if (addr.size() != 1 || !(addr[0] == '+' || (addr[0] >= 'a' && addr[0] <= 'z')))
+    throw EJsonError(what + ".address must be \"+\" or a letter \"a\" to \"z\"",
+                     j.Find("address") ? j.Find("address")->Line() : j.Line());
+  d.Address = addr[0];
+  d.Identity = Text(j, "identity", 14, what, "OVRA SIM");
+  for (char c : d.Identity)
+    if (static_cast<uint8_t>(c) < 0x20 || static_cast<uint8_t>(c) == 0x7F)
+      throw EJsonError(what + ".identity holds a control character", j.Find("identity")->Line());
+  d.DeviceClass = static_cast<uint8_t>(Int(j, "class", 0, 2, 2, what));
+  if (const TJsonValue* c = j.Find("classification")) {
+    const auto& a = c->AsArray(what + ".classification");
+    if (a.size() != 3) throw EJsonError(what + ".classification needs three numbers T, V, E", c->Line());
+    d.ClassT = static_cast<uint8_t>(a[0].AsInt(what + ".classification", 0, 255));
+    d.ClassV = static_cast<uint8_t>(a[1].AsInt(what + ".classification", 0, 255));
+    d.ClassE = static_cast<uint8_t>(a[2].AsInt(what + ".classification", 0, 255));
+  }
+  d.PartNumber = static_cast<int32_t>(Int(j, "part", INT32_MIN, INT32_MAX, 0, what));
+  d.SerialNumber = static_cast<int32_t>(Int(j, "serial", INT32_MIN, INT32_MAX, 0, what));
+  d.SerialPrefix = Text(j, "prefix", 4, what, "");
+  d.FunctionCode = static_cast<uint8_t>(Int(j, "function", 0, 255, 0, what));
+  if (const TJsonValue* f = j.Find("features")) {
+    CheckMembers(*f, what + ".features", {"a", "b"});
+    d.FeatureA = static_cast<uint8_t>(Int(*f, "a", 0, 255, 0, what + ".features"));
+    d.FeatureB = static_cast<uint8_t>(Int(*f, "b", 0, 255, 0, what + ".features"));
+  }
+  if (const TJsonValue* cs = j.Find("channels")) {
+    const auto& a = cs->AsArray(what + ".channels");
+    if (a.size() > 32) throw EJsonError(what + " has more than 32 channels", cs->Line());
+    for (size_t i = 0; i < a.size(); ++i)
+      d.Channels.push_back(ReadChannel(a[i], what + ".channels[" + std::to_string(i) + "]"));
+  }
+  if (const TJsonValue* fs = j.Find("files")) {
+    const auto& a = fs->AsArray(what + ".files");
+    if (a.size() > 32000) throw EJsonError(what + " has more than 32000 files", fs->Line());
+    std::set<uint16_t> numbers;
+    for (size_t i = 0; i < a.size(); ++i) {
+      std::string w = what + ".files[" + std::to_string(i) + "]";
+      d.Files.push_back(ReadFile(a[i], d, w));
+      if (!numbers.insert(d.Files.back().Number).second)
+        throw EJsonError(w + ".number is used twice", a[i].Line());
+    }
+  }
+  return d;
+}
+
+} // namespace
+
+std::vector<uint8_t> CounterFill(size_t size) {
+  std::vector<uint8_t> out(size);
+  for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(i % 251);
+  return out;
+}
+
+void MakeRecording(const TDeviceSpec& device, uint32_t records, TFileSpec& file) {
+  const auto& channels = device.Channels;
+  std::vector<uint8_t>& h = file.Header;
+  h.clear();
+  h.push_back(static_cast<uint8_t>(channels.size()));
+  h.push_back(1);  // every record carries a time stamp
+  h.push_back(0);  // no state value
+  h.push_back(0);  // no minimum and maximum
+  PutU32(h, records);
+  PutU32(h, 1);  // sample-rate code
+  PutU32(h, 0);  // state-code identifier
+  PutU32(h, 0);
+  for (const TChannelSpec& c : channels) {
+    PutU32(h, static_cast<uint32_t>(c.Low));
+    PutU32(h, static_cast<uint32_t>(c.High));
+    PutU16(h, 0);
+    PutU16(h, 0);
+    PutText(h, c.Name, 10);
+    PutText(h, c.Unit, 8);
+    h.push_back(static_cast<uint8_t>(c.Decimals));
+    h.push_back(static_cast<uint8_t>(c.DataSize));
+  }
+  std::string text = "Simulated recording " + std::to_string(file.Value);
+  h.insert(h.end(), text.begin(), text.end());
+
+  // A saw tooth per channel, kept inside the channel's range and data size,
+  // so a misplaced packet shows up as a broken ramp.
+  std::vector<uint8_t>& d = file.Data;
+  d.clear();
+  for (uint32_t r = 0; r < records; ++r) {
+    PutU32(d, file.Date + r);
+    for (size_t ci = 0; ci < channels.size(); ++ci) {
+      const TChannelSpec& c = channels[ci];
+      int64_t lo = c.Low, hi = c.High;
+      if (c.DataSize == 1) lo = std::max<int64_t>(lo, -128), hi = std::min<int64_t>(hi, 127);
+      if (c.DataSize == 2) lo = std::max<int64_t>(lo, -32768), hi = std::min<int64_t>(hi, 32767);
+      if (hi < lo) hi = lo;
+      int64_t span = hi - lo + 1;
+      auto v = static_cast<uint32_t>(lo + static_cast<int64_t>((r * 7 + ci * 13) % static_cast<uint64_t>(span)));
+      for (int b = 0; b < c.DataSize; ++b) d.push_back(static_cast<uint8_t>(v >> (8 * b)));
+    }
+  }
+}
+
+TScenario ParseScenario(const std::string& text) {
+  TJsonValue root = ParseJson(text);
+  CheckMembers(root, "the scenario", {"devices"});
+  const TJsonValue* devs = root.Find("devices");
+  if (!devs) throw EJsonError("the scenario needs a \"devices\" array", root.Line());
+  TScenario s;
+  std::set<char> addresses;
+  const auto& a = devs->AsArray("devices");
+  if (a.empty()) throw EJsonError("the scenario has no device", devs->Line());
+  for (size_t i = 0; i < a.size(); ++i) {
+    std::string what = "devices[" + std::to_string(i) + "]";
+    s.Devices.push_back(ReadDevice(a[i], what));
+    if (!addresses.insert(s.Devices.back().Address).second)
+      throw EJsonError(what + ".address is used twice", a[i].Line());
+  }
+  if (addresses.count('+') && addresses.size() > 1)
+    throw EJsonError("a device on \"+\" is alone on its point-to-point line", devs->Line());
+  return s;
+}
+
+TScenario LoadScenarioFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read the scenario file " + path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  try {
+    return ParseScenario(ss.str());
+  } catch (const EJsonError& e) {
+    throw std::runtime_error(path + ": " + e.what());
+  }
+}
+
+TScenario DefaultScenario() {
+  TDeviceSpec d;
+  d.Address = '+';
+  d.Identity = "OVRA-TH 000815";
+  d.DeviceClass = 2;
+  d.ClassT = 1;
+  d.ClassV = 2;
+  d.ClassE = 3;
+  d.PartNumber = 4711;
+  d.SerialNumber = 815;
+  d.SerialPrefix = "SIM";
+  d.FunctionCode = 240;  // packet size the device takes for writes
+  d.FeatureA = 0x08;      // recordings
+  d.Channels = {
+      {"Temp", "\xB0" "C", 1, 2, -400, 1250, 215},
+      {"Humidity", "%rH", 1, 2, 0, 1000, 453},
+      {"Pressure", "hPa", 2, 4, 30000, 110000, 101325},
+  };
+  const uint32_t base = 800000000;  // a date in 2025
+  int records[] = {10, 500, 5000};
+  for (int i = 0; i < 3; ++i) {
+    TFileSpec f;
+    f.Number = static_cast<uint16_t>(i + 1);
+    f.Kind = 1;
+    f.Name = "Recording " + std::to_string(i + 1);
+    f.Value = static_cast<uint32_t>(i + 1);
+    f.Date = base + static_cast<uint32_t>(i) * 86400;
+    MakeRecording(d, static_cast<uint32_t>(records[i]), f);
+    d.Files.push_back(std::move(f));
+  }
+  TScenario s;
+  s.Devices.push_back(std::move(d));
+  return s;
+}
+
+const char* ScenarioHelpText() {
+  return R"(ovra-sim scenario files
+
+A scenario is one JSON object with a "devices" array. Unknown members are
+errors, so a misspelt name is reported with its line.
+
+{
+  "devices": [
+    {
+      "address": "a",                 "+" (alone on a point-to-point line) or "a"..."z"
+      "identity": "OVRA-TH 000815",   up to 14 printable characters (blank-padded)
+      "class": 2,                     0 none, 1 range device, 2 smart device
+      "classification": [1, 2, 3],    T, V, E
+      "part": 4711, "serial": 815, "prefix": "SIM",
+      "function": 240,                function code (info byte 16)
+      "features": {"a": 8, "b": 0},   feature bytes A and B of the information
+      "channels": [                   at most 32
+        {"name": "Temp", "unit": "C", "decimals": 1, "size": 2,
+         "low": -400, "high": 1250, "value": 215}
+      ],                              low, high, value: fixed values (value x 10^decimals)
+      "files": [
+        {"number": 1, "kind": 1, "name": "Recording 1", "value": 1, "date": 800000000,
+         "records": 100},             a recording made from the device's channels
+        {"number": 9, "kind": 2, "name": "big", "size": 2000000, "fill": "counter"},
+        {"number": 10, "kind": 2, "name": "small", "data": "01 02 0a ff", "header": "00"}
+      ]
+    }
+  ]
+}
+
+File contents: exactly one of
+  "records": N   a recording: header = channel count, time-stamp mode 1, no state,
+                 no min/max, N records, sample-rate code 1, two zero words, the
+                 channel descriptors and the text "Simulated recording <value>";
+                 record r = u32 (date + r), then per channel i the value
+                 low + ((7 r + 13 i) mod (high - low + 1)) in the channel's data
+                 size (range clipped to what the size can hold)
+  "size": N      N bytes; "fill": "counter" (byte k = k mod 251, the default) or "zero"
+  "data": "hex"  the bytes written as hexadecimal pairs (blanks allowed)
+Open mode 0 serves the header ("header" as hexadecimal pairs, else the data
+itself for plain files), open mode 1 the data.
+
+Without --scenario one device on "+" serves: identity "OVRA-TH 000815", three
+channels (Temp, Humidity, Pressure) and the recordings 1, 2, 3 with 10, 500 and
+5000 records.
+
+Messages answered: 0 identity (bus-address mode only), 2 information memory
+(u16 start, optional u8 count, at most 16 bytes), 4 directory size (u32 file
+kind), 5 directory entries (multi-packet, 44 bytes per file), 6 open file (u16
+number, u16 mode; status 0, or 1 for an unknown file), 7 file data
+(multi-packet). Multi-packet requests carry the u32 offset; answers are at
+most 240 bytes and an empty answer ends the object. Unknown messages stay
+unanswered.
+)";
+}
+
+} // namespace plova::sim
