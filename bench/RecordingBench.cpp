@@ -1,0 +1,97 @@
+// Recording file throughput on 32 channels × 1,000,000 records (16-bit
+// samples with time stamps), with reading the same bytes by read(2) as the
+// reference, and the memory the open recording takes against its raw
+// sample bytes.
+#include "recording/Recording.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kChannels = 32;
+constexpr int kRecords = 1000000;
+
+std::unique_ptr<plova::TRecording> MakeBig() {
+  auto r = std::make_unique<plova::TRecording>();
+  r->ChannelCount = kChannels;
+  r->RecordCount = kRecords;
+  r->HasTimeStamps = true;
+  r->RecordingSource = plova::kSourceDevice;
+  r->CreateParts();
+  for (int i = 0; i < kRecords; ++i) r->TimeBase->TimeStamps[static_cast<size_t>(i)] = 1000u + static_cast<uint32_t>(i);
+  for (int c = 0; c < kChannels; ++c)
+    for (int i = 0; i < kRecords; ++i) r->Channel(c).Values[static_cast<size_t>(i)] = (i * (c + 1)) % 20000 - 10000;
+  r->ResetView();
+  return r;
+}
+
+const std::filesystem::path& BigFile() {
+  static const std::filesystem::path path = [] {
+    auto p = std::filesystem::temp_directory_path() / "plova-bench-recording.cvrf";
+    MakeBig()->SaveToFile(p);
+    return p;
+  }();
+  return path;
+}
+
+size_t ModelBytes(const plova::TRecording& r) {
+  size_t bytes = r.TimeBase->TimeStamps.capacity() * 4;
+  for (const auto& ch : r.Channels)
+    bytes += (ch->Values.capacity() + ch->MinValues.capacity() + ch->MaxValues.capacity()) * 4;
+  if (r.States) bytes += r.States->StateValues.capacity() * 2;
+  return bytes;
+}
+
+void BM_RecordingOpen(benchmark::State& state) {
+  const auto& path = BigFile();
+  size_t fileBytes = std::filesystem::file_size(path);
+  size_t model = 0;
+  for (auto _ : state) {
+    plova::TRecording r;
+    r.LoadFromFile(path);
+    model = ModelBytes(r);
+    benchmark::DoNotOptimize(r.RecordCount);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fileBytes));
+  double raw = static_cast<double>(kChannels) * kRecords * 2 + kRecords * 4.0;
+  state.counters["model_bytes_per_raw_byte"] = static_cast<double>(model) / raw;
+  state.counters["model_MB"] = static_cast<double>(model) / 1e6;
+}
+
+void BM_RecordingSave(benchmark::State& state) {
+  auto r = MakeBig();
+  auto out = std::filesystem::temp_directory_path() / "plova-bench-recording-out.cvrf";
+  size_t bytes = 0;
+  for (auto _ : state) {
+    r->SaveToFile(out);
+    bytes += std::filesystem::file_size(out);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(bytes));
+  std::filesystem::remove(out);
+}
+
+// The floor: the same bytes read with read(2) in 1 MiB blocks.
+void BM_ReadReference(benchmark::State& state) {
+  const auto& path = BigFile();
+  std::vector<char> buf(1 << 20);
+  size_t total = 0;
+  for (auto _ : state) {
+    int fd = open(path.c_str(), O_RDONLY);
+    ssize_t n;
+    while ((n = read(fd, buf.data(), buf.size())) > 0) total += static_cast<size_t>(n);
+    close(fd);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(total));
+}
+
+} // namespace
+
+BENCHMARK(BM_RecordingOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordingSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadReference)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
