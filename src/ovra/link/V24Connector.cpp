@@ -5,6 +5,10 @@
 #include "base/MainThread.h"
 #include "base/Tick.h"
 #include "ovra/link/V24Log.h"
+#include "ovra/port/CanLawicelPort.h"
+#include "ovra/port/CanSimulationPort.h"
+#include "ovra/port/I2CPort.h"
+#include "ovra/port/SpiPort.h"
 #include "ovra/port/V24Port.h"
 
 #include <algorithm>
@@ -778,8 +782,25 @@ double TOvraV24Connector::SecondsSinceAnswer() const {
 // Port classes
 // ---------------------------------------------------------------------------
 
-std::unique_ptr<TOvraV24Port> TOvraV24Connector::CreatePort(uint8_t /*type*/) const {
-  return std::make_unique<TOvraV24Port>();
+std::unique_ptr<TOvraV24Port> TOvraV24Connector::CreatePort(uint8_t type) const {
+  switch (type) {
+    case kPortCanSimulation:
+      return std::make_unique<TOvraV24CanSimulationPort>();
+    case kPortI2C: {
+      auto port = std::make_unique<TOvraV24I2CPort>();
+      port->SetAddress(FI2CAddress);
+      return port;
+    }
+    case kPortCanLawicel: {
+      auto port = std::make_unique<TOvraV24CanLawicelPort>();
+      port->SetBitrateIndex(FCanBitrateIndex);
+      return port;
+    }
+    case kPortSpi:
+      return std::make_unique<TOvraV24SpiPort>();
+    default:
+      return std::make_unique<TOvraV24Port>();
+  }
 }
 
 } // namespace plova
