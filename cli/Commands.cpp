@@ -5,9 +5,11 @@
 namespace plova::cli {
 void RegisterTextCommands();
 void RegisterRecordingCommands();
+void RegisterLinkCommands();
 } // namespace plova::cli
 
 void RegisterCommandGroups() {
   plova::cli::RegisterTextCommands();
   plova::cli::RegisterRecordingCommands();
+  plova::cli::RegisterLinkCommands();
 }

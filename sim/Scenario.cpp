@@ -69,9 +69,9 @@ std::vector<uint8_t> HexBytes(const TJsonValue& v, const std::string& what) {
   return out;
 }
 
-TChannelSpec ReadChannel(const TJsonValue& j, const std::string& what) {
+TChannelDescription ReadChannel(const TJsonValue& j, const std::string& what) {
   CheckMembers(j, what, {"name", "unit", "decimals", "size", "low", "high", "value"});
-  TChannelSpec c;
+  TChannelDescription c;
   c.Name = Text(j, "name", 10, what, "");
   c.Unit = Text(j, "unit", 8, what, "");
   c.Decimals = static_cast<int>(Int(j, "decimals", 0, 8, 0, what));
@@ -84,10 +84,10 @@ TChannelSpec ReadChannel(const TJsonValue& j, const std::string& what) {
   return c;
 }
 
-TFileSpec ReadFile(const TJsonValue& j, const TDeviceSpec& device, const std::string& what) {
+TStoredFile ReadFile(const TJsonValue& j, const TDeviceDescription& device, const std::string& what) {
   CheckMembers(j, what,
                {"number", "kind", "name", "value", "date", "records", "size", "fill", "data", "header"});
-  TFileSpec f;
+  TStoredFile f;
   f.Number = static_cast<uint16_t>(Int(j, "number", 0, 65535, 0, what));
   f.Kind = static_cast<uint16_t>(Int(j, "kind", 0, 65535, 1, what));
   f.Name = Text(j, "name", 32, what, "File " + std::to_string(f.Number));
@@ -116,11 +116,11 @@ TFileSpec ReadFile(const TJsonValue& j, const TDeviceSpec& device, const std::st
   return f;
 }
 
-TDeviceSpec ReadDevice(const TJsonValue& j, const std::string& what) {
+TDeviceDescription ReadDevice(const TJsonValue& j, const std::string& what) {
   CheckMembers(j, what,
                {"address", "identity", "class", "classification", "part", "serial", "prefix",
                 "function", "features", "channels", "files"});
-  TDeviceSpec d;
+  TDeviceDescription d;
   std::string addr = Text(j, "address", 1, what, "+");
   if (addr.size() != 1 || !(addr[0] == '+' || (addr[0] >= 'a' && addr[0] <= 'z')))
     throw EJsonError(what + ".address must be \"+\" or a letter \"a\" to \"z\"",
@@ -175,7 +175,7 @@ std::vector<uint8_t> CounterFill(size_t size) {
   return out;
 }
 
-void MakeRecording(const TDeviceSpec& device, uint32_t records, TFileSpec& file) {
+void MakeRecording(const TDeviceDescription& device, uint32_t records, TStoredFile& file) {
   const auto& channels = device.Channels;
   std::vector<uint8_t>& h = file.Header;
   h.clear();
@@ -187,7 +187,7 @@ void MakeRecording(const TDeviceSpec& device, uint32_t records, TFileSpec& file)
   PutU32(h, 1);  // sample-rate code
   PutU32(h, 0);  // state-code identifier
   PutU32(h, 0);
-  for (const TChannelSpec& c : channels) {
+  for (const TChannelDescription& c : channels) {
     PutU32(h, static_cast<uint32_t>(c.Low));
     PutU32(h, static_cast<uint32_t>(c.High));
     PutU16(h, 0);
@@ -207,7 +207,7 @@ void MakeRecording(const TDeviceSpec& device, uint32_t records, TFileSpec& file)
   for (uint32_t r = 0; r < records; ++r) {
     PutU32(d, file.Date + r);
     for (size_t ci = 0; ci < channels.size(); ++ci) {
-      const TChannelSpec& c = channels[ci];
+      const TChannelDescription& c = channels[ci];
       int64_t lo = c.Low, hi = c.High;
       if (c.DataSize == 1) lo = std::max<int64_t>(lo, -128), hi = std::min<int64_t>(hi, 127);
       if (c.DataSize == 2) lo = std::max<int64_t>(lo, -32768), hi = std::min<int64_t>(hi, 32767);
@@ -252,7 +252,7 @@ TScenario LoadScenarioFile(const std::string& path) {
 }
 
 TScenario DefaultScenario() {
-  TDeviceSpec d;
+  TDeviceDescription d;
   d.Address = '+';
   d.Identity = "OVRA-TH 000815";
   d.DeviceClass = 2;
@@ -272,7 +272,7 @@ TScenario DefaultScenario() {
   const uint32_t base = 800000000;  // a date in 2025
   int records[] = {10, 500, 5000};
   for (int i = 0; i < 3; ++i) {
-    TFileSpec f;
+    TStoredFile f;
     f.Number = static_cast<uint16_t>(i + 1);
     f.Kind = 1;
     f.Name = "Recording " + std::to_string(i + 1);

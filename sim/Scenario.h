@@ -9,7 +9,7 @@
 
 namespace plova::sim {
 
-struct TChannelSpec {
+struct TChannelDescription {
   std::string Name;      // at most 10 characters
   std::string Unit;      // at most 8 characters
   int Decimals = 0;      // 0 ... 8
@@ -19,7 +19,7 @@ struct TChannelSpec {
   int32_t Value = 0;     // the live value, same scaling
 };
 
-struct TFileSpec {
+struct TStoredFile {
   uint16_t Number = 0;   // the device's handle of the file
   uint16_t Kind = 1;     // 1 recording, 2 configuration file
   std::string Name;      // at most 32 characters
@@ -29,7 +29,7 @@ struct TFileSpec {
   std::vector<uint8_t> Data;    // served after open mode 1
 };
 
-struct TDeviceSpec {
+struct TDeviceDescription {
   char Address = '+';
   std::string Identity;  // 14 printable characters (shorter ones are blank-padded)
   uint8_t DeviceClass = 2;
@@ -40,12 +40,12 @@ struct TDeviceSpec {
   uint8_t FunctionCode = 0;
   uint8_t FeatureA = 0;
   uint8_t FeatureB = 0;
-  std::vector<TChannelSpec> Channels;
-  std::vector<TFileSpec> Files;
+  std::vector<TChannelDescription> Channels;
+  std::vector<TStoredFile> Files;
 };
 
 struct TScenario {
-  std::vector<TDeviceSpec> Devices;
+  std::vector<TDeviceDescription> Devices;
 };
 
 // Reads a scenario file; a malformed one raises std::runtime_error whose
@@ -63,6 +63,6 @@ const char* ScenarioHelpText();
 // device's channels. Tests outside the simulator rebuild the same bytes from
 // the rules written in the help text.
 std::vector<uint8_t> CounterFill(size_t size);
-void MakeRecording(const TDeviceSpec& device, uint32_t records, TFileSpec& file);
+void MakeRecording(const TDeviceDescription& device, uint32_t records, TStoredFile& file);
 
 } // namespace plova::sim

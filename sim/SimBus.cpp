@@ -5,7 +5,7 @@
 namespace plova::sim {
 
 TSimBus::TSimBus(const TScenario& scenario) {
-  for (const TDeviceSpec& d : scenario.Devices) FDevices.emplace_back(d);
+  for (const TDeviceDescription& d : scenario.Devices) FDevices.emplace_back(d);
 }
 
 bool TSimBus::SwapIdentity(char address, const std::string& identity) {

@@ -21,7 +21,7 @@ void PutText(std::vector<uint8_t>& b, const std::string& s, size_t width) {
 
 std::vector<uint8_t> TSimDevice::IdentityAnswer() const {
   std::vector<uint8_t> out;
-  PutText(out, FSpec.Identity, 14);
+  PutText(out, FDescription.Identity, 14);
   out.push_back('\r');
   out.push_back('\n');
   return out;
@@ -29,27 +29,27 @@ std::vector<uint8_t> TSimDevice::IdentityAnswer() const {
 
 std::vector<uint8_t> TSimDevice::InfoImage() const {
   std::vector<uint8_t> b;
-  b.push_back(FSpec.DeviceClass);
-  b.push_back(FSpec.ClassT);
-  b.push_back(FSpec.ClassV);
-  b.push_back(FSpec.ClassE);
-  PutU32(b, static_cast<uint32_t>(FSpec.PartNumber));
-  PutU32(b, static_cast<uint32_t>(FSpec.SerialNumber));
-  PutText(b, FSpec.SerialPrefix, 4);
-  if (FSpec.DeviceClass != 2) {
+  b.push_back(FDescription.DeviceClass);
+  b.push_back(FDescription.ClassT);
+  b.push_back(FDescription.ClassV);
+  b.push_back(FDescription.ClassE);
+  PutU32(b, static_cast<uint32_t>(FDescription.PartNumber));
+  PutU32(b, static_cast<uint32_t>(FDescription.SerialNumber));
+  PutText(b, FDescription.SerialPrefix, 4);
+  if (FDescription.DeviceClass != 2) {
     b.resize(48, 0);  // a range device without ranges
     return b;
   }
   uint32_t active = 0;
-  for (size_t i = 0; i < FSpec.Channels.size(); ++i) active |= 1u << i;
-  b.push_back(FSpec.FunctionCode);
-  b.push_back(FSpec.FeatureA);
-  b.push_back(static_cast<uint8_t>(FSpec.Channels.size()));
-  b.push_back(FSpec.FeatureB);
+  for (size_t i = 0; i < FDescription.Channels.size(); ++i) active |= 1u << i;
+  b.push_back(FDescription.FunctionCode);
+  b.push_back(FDescription.FeatureA);
+  b.push_back(static_cast<uint8_t>(FDescription.Channels.size()));
+  b.push_back(FDescription.FeatureB);
   PutU32(b, active);
   PutU32(b, 0);
   PutU32(b, 0);
-  for (const TChannelSpec& c : FSpec.Channels) {
+  for (const TChannelDescription& c : FDescription.Channels) {
     PutU32(b, static_cast<uint32_t>(c.Low));
     PutU32(b, static_cast<uint32_t>(c.High));
     PutU16(b, 0);
@@ -64,7 +64,7 @@ std::vector<uint8_t> TSimDevice::InfoImage() const {
 
 std::vector<uint8_t> TSimDevice::Directory(uint16_t kind) const {
   std::vector<uint8_t> b;
-  for (const TFileSpec& f : FSpec.Files) {
+  for (const TStoredFile& f : FDescription.Files) {
     if (f.Kind != kind) continue;
     PutU16(b, f.Number);
     PutU16(b, f.Kind);
@@ -77,7 +77,7 @@ std::vector<uint8_t> TSimDevice::Directory(uint16_t kind) const {
 
 bool TSimDevice::OpenFile(uint16_t number, uint16_t mode) {
   FOpen = nullptr;
-  for (const TFileSpec& f : FSpec.Files) {
+  for (const TStoredFile& f : FDescription.Files) {
     if (f.Number != number) continue;
     FOpen = mode == 0 ? &f.Header : &f.Data;
     return true;

@@ -11,11 +11,11 @@ namespace plova::sim {
 
 class TSimDevice {
 public:
-  explicit TSimDevice(TDeviceSpec spec) : FSpec(std::move(spec)) {}
+  explicit TSimDevice(TDeviceDescription description) : FDescription(std::move(description)) {}
 
-  const TDeviceSpec& Spec() const { return FSpec; }
-  char Address() const { return FSpec.Address; }
-  void SetIdentity(const std::string& identity) { FSpec.Identity = identity; }
+  const TDeviceDescription& Description() const { return FDescription; }
+  char Address() const { return FDescription.Address; }
+  void SetIdentity(const std::string& identity) { FDescription.Identity = identity; }
 
   // The 16 identity bytes: the identity blank-padded to 14 characters, CR, LF.
   std::vector<uint8_t> IdentityAnswer() const;
@@ -33,7 +33,7 @@ public:
   const std::vector<uint8_t>* OpenObject() const { return FOpen; }
 
 private:
-  TDeviceSpec FSpec;
+  TDeviceDescription FDescription;
   uint16_t FListedKind = 1;
   const std::vector<uint8_t>* FOpen = nullptr;
 };
