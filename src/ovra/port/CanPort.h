@@ -29,6 +29,8 @@ public:
   void SetTransmitId(uint32_t id) { FTransmitId = id; }
   void SetReceiveId(uint32_t id) { FReceiveId = id; }
   bool Handshake() const { return FHandshake; }
+  // On after Open; a bridge runs without it until it has started.
+  void SetHandshake(bool on) { FHandshake = on; }
 
   int Read(uint8_t* buf, int count) override;
   int InQueueCount() override;

@@ -69,13 +69,15 @@ TOvraV24CanPort::TCanFrame TOvraV24CanSimulationPort::ParseFrame(const std::stri
   size_t n = static_cast<size_t>(lenChar - '0');
   if (at(pos++) != ':') throw EOvraError("No : received");
   size_t idDigits = f.Extended ? 8 : 4;
-  // The id, ":" and data pairs must all be there before "]".
-  size_t needed = pos + idDigits + (n > 0 ? 1 + 2 * n : 0) + 1;
-  if (text.size() < needed) throw EOvraError("Illegal Size received");
+  // Every field must lie before the closing "]": a short frame never makes
+  // the parser read past what arrived.
+  size_t end = text.size() - 1;
+  if (pos + idDigits > end) throw EOvraError("Illegal Size received");
   f.Id = ParseHex(text, pos, idDigits);
   pos += idDigits;
   if (n > 0) {
     if (at(pos++) != ':') throw EOvraError("No : received");
+    if (pos + 2 * n > end) throw EOvraError("Illegal Size received");
     for (size_t i = 0; i < n; ++i, pos += 2) f.Data.push_back(static_cast<uint8_t>(ParseHex(text, pos, 2)));
   }
   if (at(pos) != ']') throw EOvraError("Illegal Size received");
