@@ -28,6 +28,7 @@ TEST(LinkCli, ExchangesOnPlainEchoingAndHartLines) {
       {{}, {}},
       {{"--echo"}, {}},
       {{"--port-type", "hart"}, {"--port-type", "hart"}},
+      {{"--line-rate", "9600"}, {}},  // paced answers arrive whole
   };
   for (const auto& c : cases) {
     TSimProcess sim(c.Sim);

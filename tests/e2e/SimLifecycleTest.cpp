@@ -43,6 +43,17 @@ TEST(SimLifecycle, ControlCutDropsTheClientAndTheLinkComesBack) {
   EXPECT_TRUE(again.Exchange('+', 0));
 }
 
+TEST(SimLifecycle, SeveralFrontEndsServeOneBus) {
+  auto second = (TempDir("second") / "tty").string();
+  TSimProcess sim({"--pty", second}, true);
+  TRawLine a(sim.Link()), b(second);
+  EXPECT_EQ(sim.Control(R"({"cmd": "identity", "identity": "SHARED"})"), "ok");
+  EXPECT_EQ(Text(a.Exchange('+', 0)->Data), "SHARED        \r\n");
+  EXPECT_EQ(Text(b.Exchange('+', 0)->Data), "SHARED        \r\n");
+  EXPECT_EQ(sim.Terminate(), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(second)));
+}
+
 TEST(SimLifecycle, SigtermRemovesLinkAndSocket) {
   TSimProcess sim({}, true);
   ASSERT_TRUE(std::filesystem::is_symlink(sim.Link()));
