@@ -19,7 +19,7 @@ endfunction()
 # folder; each test runs in its own process with private HOME and XDG folders
 # (set up by the shared test main).
 function(plova_gtest name)
-  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "RECURSE" "" "DEPS;LABELS" ${ARGN})
   if(ARG_RECURSE)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   else()
@@ -27,10 +27,12 @@ function(plova_gtest name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE plova_testmain ${ARG_DEPS})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    TEST_PREFIX "${name}."
-    PROPERTIES ENVIRONMENT "PLOVA_SOURCE_DIR=${PROJECT_SOURCE_DIR};PLOVA_BINARY_DIR=${PROJECT_BINARY_DIR};${ARG_ENV}"
-               LABELS "${ARG_LABELS}"
-    DISCOVERY_TIMEOUT 60)
+  # The source and build folders reach the tests compiled in (TestHelpers);
+  # the private HOME/XDG folders come from the shared test main.
+  if(ARG_LABELS)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS "${ARG_LABELS}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

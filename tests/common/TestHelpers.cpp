@@ -19,12 +19,12 @@ fs::path TempDir(const std::string& name) {
 
 fs::path SourceDir() {
   const char* s = std::getenv("PLOVA_SOURCE_DIR");
-  return s ? fs::path(s) : fs::current_path();
+  return s ? fs::path(s) : fs::path(PLOVA_SOURCE_DIR_BUILTIN);
 }
 
 fs::path BinaryDir() {
   const char* s = std::getenv("PLOVA_BINARY_DIR");
-  return s ? fs::path(s) : fs::current_path();
+  return s ? fs::path(s) : fs::path(PLOVA_BINARY_DIR_BUILTIN);
 }
 
 std::string ReadFile(const fs::path& p) {
