@@ -197,6 +197,12 @@ std::vector<bool> TOvraV24Connector::DefaultLogMask(char /*address*/, uint8_t nu
   return {};
 }
 
+void TOvraV24Connector::Refuse(const std::string& message) {
+  // May run while the worker owns the frame state: only the log is touched.
+  AddLog("TOvraV24Connector: " + message);
+  throw EOvraLinkError(message);
+}
+
 void TOvraV24Connector::Fail(const std::string& message) {
   LogPending();
   FTransmitCount = 0;
@@ -526,8 +532,8 @@ int TOvraV24Connector::DoReceive(char address, uint8_t number, int startOffset, 
 
 void TOvraV24Connector::CheckPacketSize(int packetSize, int length) {
   if (packetSize < 1 || packetSize > kMaxSendPacket)
-    Fail(Format("Multipacket Error: Packet size %d outside 1..%d.", {packetSize, kMaxSendPacket}));
-  if (length < 0) Fail(Format("Multipacket Error: Illegal length %d.", {length}));
+    Refuse(Format("Multipacket Error: Packet size %d outside 1..%d.", {packetSize, kMaxSendPacket}));
+  if (length < 0) Refuse(Format("Multipacket Error: Illegal length %d.", {length}));
 }
 
 int TOvraV24Connector::SendMultipacket(char address, uint8_t number, int packetSize, int length,
@@ -596,7 +602,7 @@ void TOvraV24Connector::StartReceiveMultipacket(char address, uint8_t number, in
   job->StartOffset = startOffset;
   job->Length = maxLength;
   job->RxBuffer = buffer;
-  if (FWorkerActive) Fail("Asynchron Transfer still active!");
+  if (FWorkerActive) Refuse("Asynchron Transfer still active!");
   FRetryCount = 5;
   FRetryTime = 2000;
   StartWorker(std::move(job));
@@ -604,7 +610,7 @@ void TOvraV24Connector::StartReceiveMultipacket(char address, uint8_t number, in
 
 void TOvraV24Connector::StartSendMultipacket(char address, uint8_t number, int packetSize, int length,
                                              const uint8_t* data) {
-  if (FWorkerActive) Fail("Asynchron Transfer still active!");
+  if (FWorkerActive) Refuse("Asynchron Transfer still active!");
   CheckPacketSize(packetSize, length);
   auto job = std::make_unique<TWorkerJob>();
   job->Send = true;
@@ -639,7 +645,6 @@ void TOvraV24Connector::StartWorker(std::unique_ptr<TWorkerJob> job) {
     } catch (const std::exception&) {
       result = 0;
     }
-    FWorkerId = std::thread::id();
     PostToMainThread([this, alive, result] {
       if (alive.expired()) return;
       FinishTransfer(result);
@@ -648,6 +653,13 @@ void TOvraV24Connector::StartWorker(std::unique_ptr<TWorkerJob> job) {
 }
 
 void TOvraV24Connector::FinishTransfer(int result) {
+  // The worker's last act was to post this; wait for it to be gone, so
+  // nothing of it outlives the transfer. Without a UI thread this runs on the
+  // worker itself, which is joined at the next start or at destruction.
+  if (!OnWorker() && FWorker.joinable()) {
+    FWorker.join();
+    FWorkerId = std::thread::id();
+  }
   if (FAbortRequested) result = -2;
   FWorkerActive = false;
   if (OnTransferDone) OnTransferDone(result);

@@ -194,6 +194,7 @@ private:
   void LogPending();
   void StartPending(const char* head, char address, uint8_t number);
   [[noreturn]] void Fail(const std::string& message);
+  [[noreturn]] void Refuse(const std::string& message);
   void ReportProgress();
   void StartWorker(std::unique_ptr<TWorkerJob> job);
   void JoinFinishedWorker();
