@@ -135,3 +135,47 @@ TEST(V24Port, VanishedLineIsALinkError) {
 
 } // namespace
 } // namespace plova::test
+
+// The connector on a real line: a device on the far side of a
+// pseudo-terminal answers one frame.
+#include "PtyDevice.h"
+#include "ovra/link/V24Connector.h"
+
+namespace plova::test {
+namespace {
+
+TEST(V24ConnectorOnPty, ExchangesAFrameAndNamesTheDeviceInErrors) {
+  TPtyDevice device;
+  device.Start([](std::string& pending) -> std::string {
+    // Answer "+" 0 with "*" 0 "OK" once the whole request is there.
+    if (pending.size() < 6) return {};
+    pending.clear();
+    return std::string("\x02\x04*\x00OK", 6) + static_cast<char>(~(4 + '*' + 0 + 'O' + 'K') & 0xFF) + "\x03";
+  });
+  TOvraV24Connector conn;
+  conn.OpenPort(device.Path(), 19200);
+  ASSERT_TRUE(conn.IsOpen());
+  uint8_t answer[8];
+  ASSERT_EQ(conn.Exchange('+', 0, 8, answer, 0, nullptr), 2);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(answer), 2), "OK");
+  EXPECT_EQ(device.Received(), std::string("\x02\x02\x2B\x00\xD2\x03", 6));
+
+  TOvraV24Connector second;
+  try {
+    second.OpenPort(device.Path(), 19200);
+    FAIL();
+  } catch (const EOvraLinkError& e) {
+    EXPECT_EQ(std::string(e.what()), "Serial Open Error " + TOvraV24Port::DeviceName(device.Path()));
+  }
+  conn.Close();
+  try {
+    second.OpenPort(device.Path(), 100);
+    FAIL();
+  } catch (const EOvraLinkError& e) {
+    EXPECT_EQ(std::string(e.what()), "Serial Init Error " + TOvraV24Port::DeviceName(device.Path()) + ", Baudrate 100");
+  }
+  EXPECT_FALSE(second.IsOpen());
+}
+
+} // namespace
+} // namespace plova::test

@@ -152,9 +152,15 @@ void TOvraV24Port::Close() {
 }
 
 bool TOvraV24Port::WaitForInput(int timeoutMs) {
-  if (FHandle < 0) return false;
+  if (timeoutMs < 0) timeoutMs = 0;
+  if (FHandle < 0) {
+    // Nothing will come on a closed port; the caller's deadline still runs
+    // out in a sleep, not in a busy loop.
+    ::poll(nullptr, 0, timeoutMs);
+    return false;
+  }
   pollfd p{FHandle, POLLIN, 0};
-  int r = ::poll(&p, 1, timeoutMs < 0 ? 0 : timeoutMs);
+  int r = ::poll(&p, 1, timeoutMs);
   if (r <= 0) return false;
   if ((p.revents & (POLLHUP | POLLERR)) && !(p.revents & POLLIN)) RaiseLineLost(EIO);
   return true;
