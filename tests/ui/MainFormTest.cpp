@@ -1,0 +1,424 @@
+// The main window driven without a human: start-up checks, file entry
+// points and their dispatch, the service key words, the hand-over from a
+// second instance and the options dialog. Every message dialog that appears
+// is noted and answered, so none is ever left waiting.
+#include "UiTestMain.h"
+
+#include "base/ApplicationConfig.h"
+#include "base/Texts.h"
+#include "ui/common/MessageDialog.h"
+#include "ui/main/CommandLine.h"
+#include "ui/main/DiagnosticWords.h"
+#include "ui/main/FileHandover.h"
+#include "ui/main/FirstRunForm.h"
+#include "ui/main/MainForm.h"
+#include "ui/main/OptionsSettingsForm.h"
+#include "ui/main/ProcessMarker.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QRadioButton>
+#include <QUrl>
+#include <QWindow>
+
+#include <atomic>
+#include <thread>
+
+using namespace plova;
+namespace fs = std::filesystem;
+
+namespace {
+
+// What happened, in order: "open:<path>" for a recording handed to the
+// manager, "msg:<text>" for a message dialog.
+QStringList gEvents;
+
+QString Msg(int id) { return "msg:" + QString::fromLatin1(GetText(id)); }
+
+class TFakeRecordings : public TNoRecordingManager {
+public:
+  int Current = -1;
+  int CountValue = 0;
+  int Count() const override { return CountValue; }
+  int CurrentIndex() const override { return Current; }
+  void OpenFile(const std::string& path) override { gEvents << "open:" + QString::fromStdString(path); }
+};
+
+class TTestForm : public TMainForm {
+public:
+  using TMainForm::TMainForm;
+  int TrafficLogs = 0;
+  int MemoryMonitors = 0;
+
+protected:
+  void ShowTrafficLog() override { ++TrafficLogs; }
+  void ShowMemoryMonitor() override { ++MemoryMonitors; }
+};
+
+// Notes and answers every message dialog while it lives.
+class TMessageAnswerer {
+public:
+  explicit TMessageAnswerer(int answer = mr::Ok) {
+    QObject::connect(&FTimer, &QTimer::timeout, [answer] {
+      auto* form = qobject_cast<TOvraMessageForm*>(QApplication::activeModalWidget());
+      if (!form || !form->isVisible()) return;
+      gEvents << "msg:" + form->findChild<QLabel*>("MessageLabel")->text();
+      form->Press(answer);
+    });
+    FTimer.start(5);
+  }
+
+private:
+  QTimer FTimer;
+};
+
+fs::path ConfigFile() { return TApplicationConfig::DefaultFileName(); }
+
+// A configuration as a previous run leaves it.
+void WriteConfig(bool cleanExit, const std::string& language = "en") {
+  TApplicationConfig c;
+  c.Load();
+  c.SetLanguage(language);
+  c.Settings().SelectSection("ConnectionSettings");
+  c.Settings().SetInt("AutoConnect", 1);
+  QVERIFY(c.Save(cleanExit));
+}
+
+TMainFormOptions WithFake(TFakeRecordings** fake = nullptr, std::vector<std::string> files = {}) {
+  TMainFormOptions o;
+  auto f = std::make_unique<TFakeRecordings>();
+  if (fake) *fake = f.get();
+  o.Recordings = std::move(f);
+  o.Files = std::move(files);
+  return o;
+}
+
+QAction* MenuOf(QWidget* form, const char* name) { return form->findChild<QMenu*>(name)->menuAction(); }
+
+// Runs a real event loop (one that waits, so idle passes happen) until cond
+// holds or the deadline passes.
+bool RunUntil(const std::function<bool()>& cond, int deadlineMs = 5000) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (cond()) loop.quit();
+  });
+  QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
+  poll.start(10);
+  loop.exec();
+  return cond();
+}
+
+} // namespace
+
+class TMainFormTest : public QObject {
+  Q_OBJECT
+
+  std::unique_ptr<TTestForm> Started(TMainFormOptions options) {
+    auto form = std::make_unique<TTestForm>(std::move(options));
+    form->show();
+    if (!RunUntil([&] { return form->Started(); })) return nullptr;
+    return form;
+  }
+
+private slots:
+  void init() {
+    gEvents.clear();
+    std::error_code ec;
+    fs::remove(ConfigFile(), ec);
+    SelectLanguage("en");
+  }
+
+  void NoRecordingLeavesMenusOffAndBlankShapeShown() {
+    WriteConfig(true);
+    TFakeRecordings* fake = nullptr;
+    auto form = Started(WithFake(&fake));
+    QVERIFY(form);
+    for (const char* m : {"x14xViewMenuItem", "x32xGraphicMenuItem", "x49xEditMenuItem"})
+      QVERIFY2(!MenuOf(form.get(), m)->isEnabled(), m);
+    QVERIFY(!form->findChild<QAction*>("x07xSaveMenuItem")->isEnabled());
+    QVERIFY(form->findChild<QFrame*>("BlankShape")->isVisible());
+    QVERIFY(!form->findChild<QFrame*>("GraphicFrame")->isVisible());
+
+    // A recording becomes current: the graph shows it and the menus open.
+    fake->CountValue = 1;
+    fake->Current = 0;
+    fake->OnRecordingsChanged();
+    QVERIFY(form->findChild<QFrame*>("GraphicFrame")->isVisible());
+    QVERIFY(!form->findChild<QFrame*>("BlankShape")->isVisible());
+    for (const char* m : {"x14xViewMenuItem", "x32xGraphicMenuItem", "x49xEditMenuItem"})
+      QVERIFY2(MenuOf(form.get(), m)->isEnabled(), m);
+    QVERIFY(form->findChild<QAction*>("x15xViewGraphicMenuItem")->isChecked());
+
+    // Another view hides the graph: its menus close again.
+    form->findChild<QAction*>("x16xViewTableMenuItem")->trigger();
+    QVERIFY(form->findChild<QFrame*>("TableFrame")->isVisible());
+    QVERIFY(!form->findChild<QFrame*>("GraphicFrame")->isVisible());
+    QVERIFY(MenuOf(form.get(), "x14xViewMenuItem")->isEnabled());
+    QVERIFY(!MenuOf(form.get(), "x32xGraphicMenuItem")->isEnabled());
+    QVERIFY(!MenuOf(form.get(), "x49xEditMenuItem")->isEnabled());
+    // Captions come from the text table by the number in the name.
+    QCOMPARE(form->findChild<QMenu*>("x05xFileMenuItem")->title(), QString::fromLatin1(GetText(71)));
+    QCOMPARE(form->findChild<QAction*>("x68xExportAllMenuItem")->text(), QString::fromLatin1(GetText(134)));
+  }
+
+  void DroppedFilesAreHandledInDropOrder() {
+    WriteConfig(true);
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    TMessageAnswerer answerer;
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile("/data/run 1.CVRF"), QUrl::fromLocalFile("/data/notes.txt"),
+                   QUrl::fromLocalFile("/data/unit.cvfwf")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &drop);
+    const QStringList expected{"open:/data/run 1.CVRF", Msg(131), Msg(130)};
+    QTRY_COMPARE(gEvents, expected);
+    delete data;
+  }
+
+  void CommandLineOpensOnlyTheFirstFile() {
+    WriteConfig(true);
+    auto form = Started(WithFake(nullptr, {"first.cvrf", "second.cvrf"}));
+    QVERIFY(form);
+    QCOMPARE(gEvents, QStringList{"open:first.cvrf"});
+  }
+
+  void CommandLineReadsOptionsFirst_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("error");
+    QTest::newRow("port and files") << QStringList{"--port", "/dev/pts/3", "a.cvrf", "b.cvrf"} << "/dev/pts/3"
+                                    << QStringList{"a.cvrf", "b.cvrf"} << false;
+    QTest::newRow("option after a file is a file")
+        << QStringList{"a.cvrf", "--port", "x"} << "" << QStringList{"a.cvrf", "--port", "x"} << false;
+    QTest::newRow("double dash") << QStringList{"--", "--odd.cvrf"} << "" << QStringList{"--odd.cvrf"} << false;
+    QTest::newRow("port without path") << QStringList{"--port"} << "" << QStringList{} << true;
+    QTest::newRow("unknown option") << QStringList{"--colour", "a.cvrf"} << "" << QStringList{} << true;
+  }
+  void CommandLineReadsOptionsFirst() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, port);
+    QFETCH(QStringList, files);
+    QFETCH(bool, error);
+    std::vector<std::string> in;
+    for (const QString& a : args) in.push_back(a.toStdString());
+    const TCommandLine line = ParseCommandLine(in);
+    QCOMPARE(!line.Error.empty(), error);
+    if (error) return;
+    QCOMPARE(QString::fromStdString(line.PortPath), port);
+    QStringList got;
+    for (const std::string& f : line.Files) got << QString::fromStdString(f);
+    QCOMPARE(got, files);
+  }
+
+  void KeyWordsTypedIntoTheWindow() {
+    WriteConfig(true);
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    TMessageAnswerer answerer;
+    QWindow* window = form->windowHandle();
+    for (const char* word : {"WIRESPYX", "WIRESPYX", "STOREWATCH", "STOREWATCH"})
+      for (const char* c = word; *c; ++c) QTest::keyClick(window, static_cast<Qt::Key>(*c));
+    QCOMPARE(form->TrafficLogs, 2);
+    QCOMPARE(form->MemoryMonitors, 1);
+    // Each recognised word lists all of them.
+    QCOMPARE(gEvents.size(), 3);
+    QVERIFY(gEvents[0].contains("WIRESPYX   : "));
+    QVERIFY(gEvents[0].contains("DROPKP     : "));
+  }
+
+  void KeyWordCounters_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("traffic log twice") << "WIRESPYXWIRESPYX" << QStringList{"WIRESPYX", "WIRESPYX"};
+    QTest::newRow("other word twice") << "STOREWATCHSTOREWATCH" << QStringList{"STOREWATCH"};
+    QTest::newRow("third time after a break") << "DROPKPDROPKPxDROPKP" << QStringList{"DROPKP", "DROPKP"};
+    QTest::newRow("first attempt broken by its own first letter") << "STOREWSTOREWATCH" << QStringList{};
+    QTest::newRow("broken by another letter") << "PANECAxPANECAPTUR" << QStringList{"PANECAPTUR"};
+    QTest::newRow("digits") << "TQ512PROB" << QStringList{"TQ512PROB"};
+  }
+  void KeyWordCounters() {
+    QFETCH(QString, keys);
+    QFETCH(QStringList, found);
+    TDiagnosticWords words;
+    QStringList got;
+    for (QChar c : keys)
+      for (TDiagnosticWord w : words.Feed(c.toLatin1()))
+        got << QString::fromLatin1(TDiagnosticWords::Word(w).data(), TDiagnosticWords::Word(w).size());
+    QCOMPARE(got, found);
+  }
+
+  void UncleanExitResetsAutoConnect() {
+    WriteConfig(false);
+    TMessageAnswerer answerer;
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    QCOMPARE(gEvents, QStringList{Msg(16)});
+    QCOMPARE(form->Config().Language(), std::string("en"));
+    TApplicationConfig saved;
+    saved.Load();
+    QVERIFY(!saved.WasShutDown());
+    saved.Settings().SelectSection("ConnectionSettings");
+    QCOMPARE(saved.Settings().GetInt("AutoConnect", -1), 0);
+    QCOMPARE(saved.Settings().GetString("BusAddress", ""), std::string("+"));
+
+    // After a clean exit the next start asks nothing.
+    form->close();
+    form.reset();
+    gEvents.clear();
+    auto again = Started(WithFake());
+    QVERIFY(again);
+    QVERIFY(gEvents.isEmpty());
+  }
+
+  void FirstStartAsksForTheLanguage_data() {
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("Deutsch and OK") << true;
+    QTest::newRow("window closed") << false;
+  }
+  void FirstStartAsksForTheLanguage() {
+    QFETCH(bool, choose);
+    bool okHiddenFirst = false;
+    test::WhenModal<TFirstRunForm>([&](TFirstRunForm* f) {
+      auto* ok = f->findChild<QLabel*>("OkLabel");
+      okHiddenFirst = !ok->isVisible();
+      if (!choose) {
+        f->close();
+        return;
+      }
+      f->findChild<QRadioButton*>("GermanRadioButton")->click();
+      QVERIFY(ok->isVisible());
+      QTest::mouseClick(ok, Qt::LeftButton, {}, QPoint(3, 3));
+    });
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    QVERIFY(okHiddenFirst);
+    QCOMPARE(form->Terminated(), !choose);
+    if (!choose) {
+      QVERIFY(!form->isVisible());
+      QVERIFY(!fs::exists(ConfigFile()));
+      return;
+    }
+    QCOMPARE(form->Config().Language(), std::string("de"));
+    QCOMPARE(form->findChild<QMenu*>("x05xFileMenuItem")->title(),
+             QString::fromLatin1(GetTextIn(TLanguage::German, 71)));
+    TApplicationConfig saved;
+    saved.Load();
+    QCOMPARE(saved.Language(), std::string("de"));
+    QVERIFY(!saved.FirstRun());
+    QVERIFY(!saved.WasShutDown());
+    form->close();
+    TApplicationConfig after;
+    after.Load();
+    QVERIFY(after.WasShutDown());
+  }
+
+  void IdlePassesDoNotWakeTheLoop() {
+    WriteConfig(true);
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    QVERIFY(RunUntil([&] { return form->IdlePasses() > 0; }));
+    QCOMPARE(form->findChild<QLabel*>("ConnectionStateLabel")->text().trimmed(),
+             QString::fromLatin1(GetText(694)));
+    // A handler that wakes the loop runs thousands of times while it waits
+    // for one timer; a quiet one runs about once per wake-up.
+    const int before = form->IdlePasses();
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    QVERIFY2(form->IdlePasses() - before < 50, qPrintable(QString::number(form->IdlePasses() - before)));
+  }
+
+  void HandOverReachesTheRunningWindow() {
+    WriteConfig(true);
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    const fs::path socket = fs::path(qgetenv("XDG_RUNTIME_DIR").toStdString()) / "handover-test" / "s";
+    TFileHandoverServer server(socket);
+    QVERIFY(server.Listen());
+    server.OnFile = [&form](const std::string& f) { form->OpenFile(f); };
+    // A second server on the same socket sees the live one and stays out.
+    TFileHandoverServer second(socket);
+    QVERIFY(!second.Listen());
+
+    std::atomic<int> result{-1};
+    std::thread sender([&] { result = HandFileToRunningInstance("/data/handed.cvrf", socket) ? 1 : 0; });
+    QTRY_VERIFY(result != -1);
+    sender.join();
+    QCOMPARE(result.load(), 1);
+    QTRY_COMPARE(gEvents, QStringList{"open:/data/handed.cvrf"});
+
+    // Nobody listening: the caller starts on its own.
+    QVERIFY(!HandFileToRunningInstance("/data/x.cvrf", socket.parent_path() / "nobody"));
+  }
+
+  void HandOverBlocks_data() {
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<int>("state");
+    const QByteArray good = EncodeHandover("/a/b.cvrf");
+    QTest::newRow("exact") << good << int(THandoverBlock::Complete);
+    QTest::newRow("short") << good.left(good.size() - 1) << int(THandoverBlock::Incomplete);
+    QTest::newRow("prefix only") << good.left(3) << int(THandoverBlock::Incomplete);
+    QTest::newRow("longer than announced") << good + 'x' << int(THandoverBlock::Invalid);
+    QTest::newRow("empty path") << QByteArray(4, '\0') << int(THandoverBlock::Invalid);
+    QTest::newRow("oversized") << QByteArray("\x01\x10\x00\x00", 4) << int(THandoverBlock::Invalid);
+  }
+  void HandOverBlocks() {
+    QFETCH(QByteArray, block);
+    QFETCH(int, state);
+    std::string path;
+    QCOMPARE(int(DecodeHandover(block, path)), state);
+    if (state == int(THandoverBlock::Complete)) QCOMPARE(path, std::string("/a/b.cvrf"));
+  }
+
+  void ProcessMarkerIsSharedAndVisible() {
+    const fs::path file = fs::path(qgetenv("XDG_RUNTIME_DIR").toStdString()) / "marker-test" / "plova.lock";
+    QVERIFY(!TProcessMarker::IsHeld(file));
+    {
+      TProcessMarker first(file);
+      TProcessMarker second(file);  // a second instance is never refused
+      QVERIFY(TProcessMarker::IsHeld(file));
+    }
+    QVERIFY(!TProcessMarker::IsHeld(file));
+  }
+
+  void OptionsChangeLanguageAndFolder() {
+    WriteConfig(true);
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    const fs::path oldCwd = fs::current_path();
+    const fs::path folder = fs::path(qgetenv("HOME").toStdString()) / "work" / "new";
+    TMessageAnswerer yes(mr::Yes);
+    test::WhenModal<TOptionsSettingsForm>([&](TOptionsSettingsForm* f) {
+      f->LanguageBox()->setCurrentText("Francaise");
+      f->FolderEdit()->setText(QString::fromStdString(folder.string()));
+      f->NameIsCaptionBox()->setCurrentIndex(1);
+      QTest::mouseClick(f->findChild<QLabel*>("OkLabel"), Qt::LeftButton, {}, QPoint(3, 3));
+    });
+    form->findChild<QAction*>("x21xOptionsMenuItem")->trigger();
+    QCOMPARE(gEvents.size(), 1);  // the question whether to create the folder
+    QCOMPARE(form->Config().Language(), std::string("fr"));
+    QCOMPARE(form->findChild<QMenu*>("x05xFileMenuItem")->title(),
+             QString::fromLatin1(GetTextIn(TLanguage::French, 71)));
+    QVERIFY(fs::is_directory(folder));
+    QCOMPARE(form->Config().WorkingDirectory(), folder.string());
+    QCOMPARE(fs::current_path(), folder);
+    form->Config().Settings().SelectSection("KpEditorOptions");
+    QVERIFY(form->Config().Settings().GetBool("NameIsCaption", false));
+    fs::current_path(oldCwd);
+  }
+};
+
+PLOVA_UI_TEST_MAIN(TMainFormTest)
+#include "MainFormTest.moc"
