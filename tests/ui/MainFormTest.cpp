@@ -48,6 +48,15 @@ public:
   int Count() const override { return CountValue; }
   int CurrentIndex() const override { return Current; }
   void OpenFile(const std::string& path) override { gEvents << "open:" + QString::fromStdString(path); }
+  bool ConfirmUnsaved(QWidget*) override {
+    gEvents << "confirm";
+    return AllowClose;
+  }
+  void SaveSettings(TIniList& settings) override {
+    gEvents << "save recordings";
+    TNoRecordingManager::SaveSettings(settings);
+  }
+  bool AllowClose = true;
 };
 
 class TTestForm : public TMainForm {
@@ -322,6 +331,54 @@ private slots:
     TApplicationConfig after;
     after.Load();
     QVERIFY(after.WasShutDown());
+  }
+
+  void CloseAsksAboutRecordingsBeforeSaving() {
+    WriteConfig(true);
+    TFakeRecordings* fake = nullptr;
+    auto form = Started(WithFake(&fake));
+    QVERIFY(form);
+    gEvents.clear();
+    fake->AllowClose = false;
+    QVERIFY(!form->close());
+    QVERIFY(form->isVisible());
+    QCOMPARE(gEvents, QStringList{"confirm"});
+    TApplicationConfig kept;
+    kept.Load();
+    QVERIFY(!kept.WasShutDown());  // the start marked the run as running
+
+    fake->AllowClose = true;
+    QVERIFY(form->close());
+    QCOMPARE(gEvents, (QStringList{"confirm", "confirm", "save recordings"}));
+    TApplicationConfig saved;
+    saved.Load();
+    QVERIFY(saved.WasShutDown());
+    saved.Settings().SelectSection("MainForm");
+    QVERIFY(saved.Settings().HasKey("Width"));
+  }
+
+  void RecentFilesOpenThroughTheDispatcher() {
+    {
+      TApplicationConfig c;
+      c.Load();
+      TRecentFiles recent;
+      recent.Add("/data/old.cvrf");
+      recent.Add((fs::current_path() / "new.qrf").string());
+      recent.Save(c.Settings());
+      QVERIFY(c.Save(true));
+    }
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    auto* file = form->findChild<QMenu*>("x05xFileMenuItem");
+    emit file->aboutToShow();
+    auto* first = form->findChild<QAction*>("RecentFile1Item");
+    auto* second = form->findChild<QAction*>("RecentFile2Item");
+    QCOMPARE(first->text(), QString("1.  new.qrf"));
+    QCOMPARE(second->text(), QString("2.  /data/old.cvrf"));
+    QVERIFY(second->isVisible());
+    QVERIFY(!form->findChild<QAction*>("RecentFile3Item")->isVisible());
+    second->trigger();
+    QCOMPARE(gEvents, QStringList{"open:/data/old.cvrf"});
   }
 
   void IdlePassesDoNotWakeTheLoop() {

@@ -108,7 +108,14 @@ void TExplorerFrame::CopyFromItem(QLabel* label, QAction* item) {
   if (item->isCheckable() && item->isChecked()) caption = QString::fromUtf8("\u2713 ") + caption;
   if (label->text() != caption) label->setText(caption);
   if (label->isHidden() == item->isVisible()) label->setVisible(item->isVisible());
-  if (label->isEnabled() != item->isEnabled()) label->setEnabled(item->isEnabled());
+  if (label->isEnabled() != item->isEnabled()) {
+    label->setEnabled(item->isEnabled());
+    // The link colour is set for every colour group; a command that cannot
+    // run must look like one.
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, palette().color(QPalette::Disabled, QPalette::WindowText));
+    label->setPalette(pal);
+  }
 }
 
 void TExplorerFrame::ApplyLanguage() {
