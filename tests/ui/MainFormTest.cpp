@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QScreen>
 #include <QUrl>
 #include <QWindow>
 
@@ -355,6 +356,50 @@ private slots:
     QVERIFY(saved.WasShutDown());
     saved.Settings().SelectSection("MainForm");
     QVERIFY(saved.Settings().HasKey("Width"));
+  }
+
+  void ResetOptionsLeavesNoSettingsAtExit_data() {
+    QTest::addColumn<int>("answer");
+    QTest::newRow("yes") << int(mr::Yes);
+    QTest::newRow("no") << int(mr::No);
+  }
+  void ResetOptionsLeavesNoSettingsAtExit() {
+    QFETCH(int, answer);
+    WriteConfig(true, "fr");
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    {
+      TMessageAnswerer answerer(answer);
+      form->findChild<QAction*>("x61xResetToStandart")->trigger();
+    }
+    const bool reset = answer == mr::Yes;
+    QCOMPARE(gEvents.size(), reset ? 2 : 1);
+    QCOMPARE(gEvents[0], "msg:" + QString::fromLatin1(GetTextIn(TLanguage::French, 14)));
+    QVERIFY(form->close());
+    TApplicationConfig after;
+    after.Load();
+    QCOMPARE(after.FirstRun(), reset);
+    QCOMPARE(after.Language(), std::string(reset ? "en" : "fr"));
+  }
+
+  void PlacementIsRestoredInsideTheScreen() {
+    {
+      TApplicationConfig c;
+      c.Load();
+      TWindowPlacement p;
+      p.Left = -50;
+      p.Top = 20;
+      p.Width = 5000;
+      p.Height = 500;
+      c.StoreWindow("MainForm", p);
+      QVERIFY(c.Save(true));
+    }
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    const QRect area = form->screen()->availableGeometry();
+    QCOMPARE(form->width(), area.width());
+    QCOMPARE(form->x(), area.left());
+    QCOMPARE(form->height(), std::max(500, form->minimumHeight()));
   }
 
   void RecentFilesOpenThroughTheDispatcher() {
