@@ -4,15 +4,14 @@
 // user and ends; without a file, or when no instance answers, it starts a
 // window of its own.
 
-#include "base/MainThread.h"
 #include "ui/common/DialogStyle.h"
 #include "ui/main/CommandLine.h"
 #include "ui/main/FileHandover.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/MainThreadPoster.h"
 #include "ui/main/ProcessMarker.h"
 
 #include <QApplication>
-#include <QMetaObject>
 
 #include <clocale>
 #include <cstdio>
@@ -50,9 +49,7 @@ int main(int argc, char** argv) {
   }
 
   SetApplicationTitle("PLOVA");
-  SetMainThreadPoster([](std::function<void()> fn) {
-    QMetaObject::invokeMethod(qApp, std::move(fn), Qt::QueuedConnection);
-  });
+  InstallQtMainThreadPoster();
 
   int rc;
   {
@@ -70,6 +67,6 @@ int main(int argc, char** argv) {
     form.show();
     rc = QApplication::exec();
   }
-  SetMainThreadPoster(nullptr);
+  RemoveQtMainThreadPoster();
   return rc;
 }

@@ -12,6 +12,8 @@
 #include "ui/main/FileHandover.h"
 #include "ui/main/FirstRunForm.h"
 #include "ui/main/MainForm.h"
+#include "ui/main/MainThreadPoster.h"
+#include "base/MainThread.h"
 #include "ui/main/OptionsSettingsForm.h"
 #include "ui/main/ProcessMarker.h"
 
@@ -482,6 +484,26 @@ private slots:
     std::string path;
     QCOMPARE(int(DecodeHandover(block, path)), state);
     if (state == int(THandoverBlock::Complete)) QCOMPARE(path, std::string("/a/b.cvrf"));
+  }
+
+  void WorkerCompletionRunsOnTheUiThread() {
+    InstallQtMainThreadPoster();
+    std::atomic<bool> posted{false};
+    std::thread::id ranOn;
+    int runs = 0;
+    std::thread worker([&] {
+      PostToMainThread([&] {
+        ranOn = std::this_thread::get_id();
+        ++runs;
+      });
+      posted = true;
+    });
+    worker.join();
+    QVERIFY(posted);
+    QCOMPARE(runs, 0);  // queued, not run on the worker
+    QTRY_COMPARE(runs, 1);
+    QVERIFY(ranOn == std::this_thread::get_id());
+    RemoveQtMainThreadPoster();
   }
 
   void ProcessMarkerIsSharedAndVisible() {

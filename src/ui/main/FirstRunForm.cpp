@@ -67,6 +67,9 @@ TFirstRunForm::TFirstRunForm(QWidget* parent) : QDialog(parent) {
   FInfoLabel = new QLabel(main);
   FInfoLabel->setObjectName("InfoLabel");
   FInfoLabel->setWordWrap(true);
+  // Room for the explanation from the start, so that choosing a language
+  // does not squeeze the texts above it.
+  FInfoLabel->setMinimumHeight(3 * FInfoLabel->fontMetrics().lineSpacing());
   mainLayout->addWidget(FInfoLabel);
   mainLayout->addStretch(1);
 
@@ -96,6 +99,7 @@ void TFirstRunForm::Choose(const std::string& code) {
   // The command label speaks the chosen language.
   FOkLabel->setText(QString::fromLatin1(NormaliseLabelCaption(GetLibTextIn(lang, lib::Ok))));
   FOkLabel->show();
+  adjustSize();
 }
 
 } // namespace plova

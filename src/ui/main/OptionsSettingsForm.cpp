@@ -82,6 +82,8 @@ TOptionsSettingsForm::TOptionsSettingsForm(TApplicationConfig& config, QWidget* 
   FList->horizontalHeader()->setStretchLastSection(true);
   FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
   FList->setSelectionMode(QAbstractItemView::NoSelection);
+  // The list is only a frame for the editors in its value column.
+  FList->setFocusPolicy(Qt::NoFocus);
   mainLayout->addWidget(FList);
 
   const int keys[6] = {kGeneralText, kLanguageText, kFolderText, kEditorText, kNameCaptionText, kFrameGroupText};
