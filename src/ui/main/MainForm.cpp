@@ -55,7 +55,7 @@ constexpr char kPlacementSection[] = "MainForm";
 
 namespace msg {
 constexpr int ResetQuestion = 14, ResetDone = 15, UncleanShutdown = 16, Changed = 128, Note = 129, FirmwareFile = 130,
-              CannotOpen = 131, NoConnection = 694, ConnectedWith = 695;
+              CannotOpen = 131, OpenRecording = 301, RecordingFilter = 302, NoConnection = 694, ConnectedWith = 695;
 }
 
 std::string Lower(std::string s) {
@@ -694,9 +694,15 @@ void TMainForm::x05xFileMenuItemClick() {
 }
 
 void TMainForm::x06xOpenMenuItemClick() {
-  const QStringList files = QFileDialog::getOpenFileNames(
-      this, QString::fromLatin1(ApplicationTitle()), QString(),
-      "PLOVA (*.cvrf *.qrf *.cvdcf *.cvscf *.cvkpp);;* (*)");
+  // The recording filter of the text table ("caption|patterns|..."), then
+  // the other files the dispatcher takes, then everything.
+  const QStringList parts = QString::fromLatin1(GetText(msg::RecordingFilter)).split('|');
+  QStringList filters;
+  if (parts.size() >= 2) filters << parts[0].section('(', 0, 0).trimmed() + " (" + parts[1].split(';').join(' ') + ")";
+  filters << "PLOVA (*.cvrf *.qrf *.cvdcf *.cvscf *.cvkpp)"
+          << "* (*)";
+  const QStringList files = QFileDialog::getOpenFileNames(this, QString::fromLatin1(GetText(msg::OpenRecording)),
+                                                          QString(), filters.join(";;"));
   for (const QString& f : files) OpenFile(FromQtPath(f));
 }
 
