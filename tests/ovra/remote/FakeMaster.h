@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <string>
@@ -130,5 +131,26 @@ private:
   std::vector<TSeenPacket> FSeen;
   std::thread FThread;
 };
+
+// A master that collects each request (upload steps get an empty packet)
+// and then serves the answer `reply` gives for it in chunks of at most 2000
+// bytes from the offset asked for.
+inline TFakeMaster::TScript Answering(std::function<std::string(long long m, const std::string& request)> reply) {
+  struct TState {
+    std::string Request, Answer;
+  };
+  auto st = std::make_shared<TState>();
+  return [reply, st](const TSeenPacket& p, int) {
+    long long t = p.Get('t'), o = p.Get('o'), r = p.Get('r'), m = p.Get('m');
+    if (o == 0 && r == 0) st->Request.clear();
+    if (static_cast<long long>(st->Request.size()) == o && p.Get('c') > 0) st->Request += p.Data;
+    long long received = static_cast<long long>(st->Request.size());
+    if (received < t) return PacketText(Header(m, 0, 0, r, received), "");
+    if (r == 0) st->Answer = reply(m, st->Request);
+    long long size = static_cast<long long>(st->Answer.size());
+    long long c = std::min<long long>(2000, size - r);
+    return PacketText(Header(m, size, c, r, received), st->Answer.substr(static_cast<size_t>(r), static_cast<size_t>(c)));
+  };
+}
 
 } // namespace plova::test
