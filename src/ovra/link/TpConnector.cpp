@@ -258,7 +258,13 @@ std::string TOvraTpConnector::ReadLine(int maximum, bool* timedOut) {
     if (b == '\n') break;
     line += static_cast<char>(b);
   }
-  if (!line.empty() || !*timedOut) AddLog("ReceiveText: " + line);
+  if (!line.empty() || !*timedOut) {
+    std::string logged = line;
+    if (!FLogSecret.empty())
+      for (size_t at; (at = logged.find(FLogSecret)) != std::string::npos;)
+        logged.replace(at, FLogSecret.size(), std::string(FLogSecret.size(), '*'));
+    AddLog("ReceiveText: " + logged);
+  }
   return line;
 }
 
@@ -375,8 +381,16 @@ void TOvraTpConnector::CheckPinAndNetwork(const std::string& pin) {
     if (pinSent) Raise("Incorrect PIN. Please enter the correct PIN for the current SIM-Card.");
     int saved = FReceiveTimeout;
     FReceiveTimeout = 5000;
-    std::vector<std::string> answer =
-        AtCommand("AT+CPIN=\"" + pin + "\"", "AT+CPIN=\"" + std::string(pin.size(), '*') + "\"");
+    FLogSecret = pin;
+    std::vector<std::string> answer;
+    try {
+      answer = AtCommand("AT+CPIN=\"" + pin + "\"", "AT+CPIN=\"" + std::string(pin.size(), '*') + "\"");
+    } catch (...) {
+      FLogSecret.clear();
+      FReceiveTimeout = saved;
+      throw;
+    }
+    FLogSecret.clear();
     FReceiveTimeout = saved;
     pinSent = true;
     if (answer.empty()) Raise("Error setting Pin.");

@@ -142,6 +142,8 @@ private:
   std::atomic<uint32_t> FLastRetriggerTick{0};
   std::atomic<TOvraV24Log*> FLog{nullptr};
   TOvraV24LogMask FLogMask;
+  // The PIN while its command runs: the modem's echo repeats it.
+  std::string FLogSecret;
   uint8_t FSerialBuf[4096];
   int FSerialHead = 0, FSerialTail = 0;
 };
