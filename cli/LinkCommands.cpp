@@ -1,11 +1,16 @@
-// "plova-cli link ROUTE exchange …": one request over the direct link, for
+// "plova-cli link ROUTE ACTION …": one request over the direct link or
+// through a remote master unit (TCP, modem, or a line that carries TP), for
 // scripts and end-to-end checks against a device or ovra-sim.
 #include "CliCommon.h"
 
 #include "base/Errors.h"
+#include "ovra/link/TextHandler.h"
+#include "ovra/link/TpDistributor.h"
+#include "ovra/link/TpMasterConnector.h"
 #include "ovra/link/V24Connector.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -16,10 +21,21 @@ namespace {
 
 const char* kUsage =
     "usage: plova-cli link ROUTE exchange --number N [--data HEX] [--max N]\n"
-    "  ROUTE: --port PATH [--baud B] [--port-type serial|can|can-bracket|i2c|spi|hart]\n"
-    "         [--i2c-address N] [--can-bitrate IDX] [--address C]   (address default \"+\")\n"
-    "  sends one request frame and prints the answer data as lower-case hex digits\n"
-    "  on one line (an empty line for an empty answer).\n";
+    "       plova-cli link ROUTE identify\n"
+    "       plova-cli link ROUTE text --id N [--lang ISO]\n"
+    "  ROUTE, direct:  --port PATH [--baud B] [--port-type serial|can|can-bracket|i2c|spi|hart]\n"
+    "                  [--i2c-address N] [--can-bitrate IDX] [--address C]   (address default \"+\")\n"
+    "  ROUTE, remote master unit:\n"
+    "                  --tcp HOST:PORT\n"
+    "                  --modem PATH --phone NUMBER [--baud B] [--pause-scale PERCENT]\n"
+    "                  --tp-port PATH [--baud B]   (a line that carries the remote protocol)\n"
+    "  The SIM PIN, when the modem's card needs one, comes from the environment\n"
+    "  variable PLOVA_PIN (never from the command line).\n"
+    "  exchange: one request (direct: one frame, numbers 0-255; remote: one message,\n"
+    "  numbers 0-257) and the answer data as lower-case hex digits on one line (an\n"
+    "  empty line for an empty answer).\n"
+    "  identify: the device's identity. text: device text N in language ISO\n"
+    "  (default en, else the device's first).\n";
 
 long ParseNumber(const std::string& opt, const std::string& text, long lo, long hi) {
   char* end = nullptr;
@@ -50,6 +66,11 @@ uint8_t ParsePortType(const std::string& name) {
 }
 
 struct TRoute {
+  std::string Tcp;    // HOST:PORT
+  std::string Modem;  // serial port of the modem
+  std::string Phone;
+  std::string TpPort;
+  int PauseScale = 100;
   std::string Port;
   int Baud = 9600;
   uint8_t PortType = TOvraV24Connector::kPortSerial;
@@ -58,12 +79,106 @@ struct TRoute {
   char Address = '+';
 };
 
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  std::string hex;
+  char buf[3];
+  for (uint8_t b : bytes) {
+    std::snprintf(buf, sizeof buf, "%02x", b);
+    hex += buf;
+  }
+  return hex;
+}
+
+struct TAction {
+  std::string Name;
+  int Number = -1;
+  int MaxLength = -1;
+  std::vector<uint8_t> Data;
+  int TextId = -1;
+  std::string Language = "en";
+};
+
+bool IsRemote(const TRoute& r) { return !r.Tcp.empty() || !r.Modem.empty() || !r.TpPort.empty(); }
+
+int RunDirect(const TRoute& route, const TAction& action) {
+  TOvraV24Connector connector;
+  connector.SetPortType(route.PortType);
+  connector.SetI2CAddress(route.I2cAddress);
+  connector.SetCanBitrateIndex(route.CanBitrate);
+  connector.OpenPort(route.Port, route.Baud);
+  if (action.Name == "exchange") {
+    if (action.Number > 255) throw EUsageError("--number above 255 exists on remote routes only");
+    if (action.Data.size() > static_cast<size_t>(TOvraV24Connector::kMaxFrameData))
+      throw EUsageError("--data holds more than one frame can carry");
+    int maxLength = action.MaxLength < 0 ? TOvraV24Connector::kMaxFrameData : action.MaxLength;
+    if (maxLength > TOvraV24Connector::kMaxFrameData) throw EUsageError("--max is at most 253 on the direct route");
+    std::vector<uint8_t> answer(static_cast<size_t>(TOvraV24Connector::kMaxFrameData) + 1);
+    int n = connector.Exchange(route.Address, static_cast<uint8_t>(action.Number), maxLength, answer.data(),
+                               static_cast<int>(action.Data.size()), action.Data.data());
+    answer.resize(static_cast<size_t>(std::max(n, 0)));
+    PrintLine(Hex(answer));
+  } else if (action.Name == "identify") {
+    std::string id = connector.ReceiveSensorId(route.Address, false);
+    if (id.empty()) throw EOvraLinkError("No identity received");
+    PrintLine(id);
+  } else {
+    TOvraTextHandler texts(&connector, route.Address);
+    texts.LoadLanguages(action.Language, "", true);
+    if (texts.Languages().empty()) throw EOvraLinkError("The device sent no language list");
+    PrintLine(texts.DeviceText(action.TextId));
+  }
+  connector.Close();
+  return ExitOk;
+}
+
+std::pair<std::string, int> SplitHostPort(const std::string& text) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) throw EUsageError("--tcp takes HOST:PORT");
+  return {text.substr(0, colon), static_cast<int>(ParseNumber("--tcp", text.substr(colon + 1), 1, 65535))};
+}
+
+int RunRemote(const TRoute& route, const TAction& action) {
+  TOvraV24Connector serial;
+  TOvraTpMasterConnector tp(&serial);
+  tp.SetPauses(TOvraTpPauses{}.Scaled(route.PauseScale));
+  if (!route.Tcp.empty()) {
+    auto [host, port] = SplitHostPort(route.Tcp);
+    tp.ConnectTcp(host, port);
+  } else if (!route.Modem.empty()) {
+    if (route.Phone.empty()) throw EUsageError("--modem needs --phone");
+    const char* pin = std::getenv("PLOVA_PIN");
+    serial.OpenPort(route.Modem, route.Baud);
+    tp.Dial(route.Phone, pin ? pin : "");
+  } else {
+    serial.OpenPort(route.TpPort, route.Baud);
+    tp.ConnectDirect();
+  }
+  TOvraTpDistributor distributor(tp);
+  if (action.Name == "exchange") {
+    std::vector<uint8_t> answer;
+    tp.Request(action.Number, action.Data, action.MaxLength < 0 ? TOvraTpDistributor::kAnswerRoom : action.MaxLength,
+               answer);
+    PrintLine(Hex(answer));
+  } else if (action.Name == "identify") {
+    TOvraIdentityInfo id = distributor.ReadIdentity();
+    if (id.Identity.empty()) throw EOvraLinkError("No identity received");
+    PrintLine(id.Identity);
+  } else {
+    TOvraTextHandler texts(nullptr, '+');
+    TOvraIdentityInfo id = distributor.ReadIdentity(&texts, action.Language);
+    if (texts.Languages().empty()) throw EOvraLinkError("The device sent no language list");
+    distributor.AddTextReference(action.TextId);
+    distributor.FetchTexts(texts);
+    PrintLine(texts.HasText(texts.LanguageId(), action.TextId) ? texts.DeviceText(action.TextId) : "");
+  }
+  if (!route.Modem.empty()) tp.HangUp(3000);
+  tp.Disconnect();
+  return ExitOk;
+}
+
 int RunLink(TCliContext&, std::vector<std::string>& args) {
   TRoute route;
-  std::string action;
-  int number = -1;
-  int maxLength = TOvraV24Connector::kMaxFrameData;
-  std::vector<uint8_t> data;
+  TAction action;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> const std::string& {
@@ -71,6 +186,12 @@ int RunLink(TCliContext&, std::vector<std::string>& args) {
       return args[++i];
     };
     if (a == "--port") route.Port = value();
+    else if (a == "--tcp") route.Tcp = value();
+    else if (a == "--modem") route.Modem = value();
+    else if (a == "--phone") route.Phone = value();
+    else if (a == "--tp-port") route.TpPort = value();
+    else if (a == "--pause-scale") route.PauseScale = static_cast<int>(ParseNumber(a, value(), 0, 100));
+    else if (a == "--pin") throw EUsageError("the PIN is never an argument: set PLOVA_PIN");
     else if (a == "--baud") route.Baud = static_cast<int>(ParseNumber(a, value(), 1, 10000000));
     else if (a == "--port-type") route.PortType = ParsePortType(value());
     else if (a == "--i2c-address") route.I2cAddress = static_cast<int>(ParseNumber(a, value(), 0, 127));
@@ -79,35 +200,28 @@ int RunLink(TCliContext&, std::vector<std::string>& args) {
       const std::string& v = value();
       if (v.size() != 1) throw EUsageError("--address takes one character");
       route.Address = v[0];
-    } else if (a == "--number") number = static_cast<int>(ParseNumber(a, value(), 0, 255));
-    else if (a == "--data") data = ParseHex(value());
-    else if (a == "--max") maxLength = static_cast<int>(ParseNumber(a, value(), 0, TOvraV24Connector::kMaxFrameData));
-    else if (a == "exchange" && action.empty()) action = a;
+    } else if (a == "--number") action.Number = static_cast<int>(ParseNumber(a, value(), 0, 257));
+    else if (a == "--data") action.Data = ParseHex(value());
+    else if (a == "--max") action.MaxLength = static_cast<int>(ParseNumber(a, value(), 0, 64 * 1024 * 1024));
+    else if (a == "--id") action.TextId = static_cast<int>(ParseNumber(a, value(), 0, 65535));
+    else if (a == "--lang") action.Language = value();
+    else if ((a == "exchange" || a == "identify" || a == "text") && action.Name.empty()) action.Name = a;
     else throw EUsageError("unexpected argument \"" + a + "\"");
   }
-  if (route.Port.empty()) throw EUsageError("--port is missing");
-  if (action != "exchange") throw EUsageError("expected the action \"exchange\"");
-  if (number < 0) throw EUsageError("--number is missing");
-  if (data.size() > static_cast<size_t>(TOvraV24Connector::kMaxFrameData))
-    throw EUsageError("--data holds more than one frame can carry");
-
-  TOvraV24Connector connector;
-  connector.SetPortType(route.PortType);
-  connector.SetI2CAddress(route.I2cAddress);
-  connector.SetCanBitrateIndex(route.CanBitrate);
-  connector.OpenPort(route.Port, route.Baud);
-  std::vector<uint8_t> answer(static_cast<size_t>(TOvraV24Connector::kMaxFrameData) + 1);
-  int n = connector.Exchange(route.Address, static_cast<uint8_t>(number), maxLength, answer.data(),
-                             static_cast<int>(data.size()), data.data());
-  connector.Close();
-  std::string hex;
-  char buf[3];
-  for (int k = 0; k < n; ++k) {
-    std::snprintf(buf, sizeof buf, "%02x", answer[static_cast<size_t>(k)]);
-    hex += buf;
+  int routes = !route.Port.empty() + !route.Tcp.empty() + !route.Modem.empty() + !route.TpPort.empty();
+  if (routes == 0) throw EUsageError("a route is missing (--port, --tcp, --modem or --tp-port)");
+  if (routes > 1) throw EUsageError("give one route only");
+  if (action.Name.empty()) throw EUsageError("expected the action \"exchange\", \"identify\" or \"text\"");
+  if (action.Name == "exchange" && action.Number < 0) throw EUsageError("--number is missing");
+  if (action.Name == "text" && action.TextId < 0) throw EUsageError("--id is missing");
+  try {
+    return IsRemote(route) ? RunRemote(route, action) : RunDirect(route, action);
+  } catch (const EOvraLinkError&) {
+    throw;
+  } catch (const EOvraError& e) {
+    // Device answers that do not decode are device errors, not file errors.
+    throw EOvraLinkError(e.what());
   }
-  PrintLine(hex);
-  return ExitOk;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "FaultSet.h"
 #include "Json.h"
+#include "TpFaults.h"
 
 #include <cerrno>
 #include <cstring>
@@ -102,16 +103,32 @@ std::string TControlServer::Execute(const std::string& line) {
     if (what == "fault") {
       const TJsonValue* f = cmd.Find("fault");
       if (!f) return "error: fault needs \"fault\"";
-      FBus.Faults().Add(ParseFault(f->AsString("fault")));
+      const std::string& word = f->AsString("fault");
+      if (IsTpFaultWord(word)) FBus.TpFaults().Add(ParseTpFault(word));
+      else FBus.Faults().Add(ParseFault(word));
       return "ok";
     }
     if (what == "clear") {
       if (const TJsonValue* k = cmd.Find("kind")) {
-        FBus.Faults().Clear(ParseFault(k->AsString("kind")).Kind);
+        if (IsTpFaultWord(k->AsString("kind"))) FBus.TpFaults().Clear();
+        else FBus.Faults().Clear(ParseFault(k->AsString("kind")).Kind);
       } else {
         FBus.Faults().Clear();
+        FBus.TpFaults().Clear();
       }
       return "ok";
+    }
+    if (what == "nocarrier") {
+      bool any = false;
+      for (auto& f : FFrontEnds) any = f->DropCarrier() || any;
+      return any ? "ok" : "error: no modem";
+    }
+    if (what == "dial") {
+      const TJsonValue* r = cmd.Find("result");
+      if (!r) return "error: dial needs \"result\"";
+      bool any = false;
+      for (auto& f : FFrontEnds) any = f->SetDialResult(r->AsString("result")) || any;
+      return any ? "ok" : "error: no modem";
     }
     return "error: unknown command \"" + what + "\"";
   } catch (const std::exception& e) {

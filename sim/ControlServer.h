@@ -5,7 +5,9 @@
 //   {"cmd": "identity", "address": "+", "identity": "NEW DEVICE 01"}
 //   {"cmd": "cut"}                               every front-end drops its link now
 //   {"cmd": "fault", "fault": "checksum:0:1"}    as --fault
-//   {"cmd": "clear"} / {"cmd": "clear", "kind": "checksum"}
+//   {"cmd": "clear"} / {"cmd": "clear", "kind": "checksum"}   ("kind": "tp-…" clears the TP faults)
+//   {"cmd": "nocarrier"}                         modems drop the carrier ("NO CARRIER")
+//   {"cmd": "dial", "result": "BUSY"}            the next dial answers this
 
 #include "Pollable.h"
 #include "SimBus.h"

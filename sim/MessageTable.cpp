@@ -1,6 +1,7 @@
 #include "MessageTable.h"
 
 #include <map>
+#include <string>
 
 namespace plova::sim {
 
@@ -76,6 +77,61 @@ TAnswerData FileData(TSimDevice& d, const TDeviceRequest& r) {
   return Packet(d.OpenObject() ? *d.OpenObject() : none, r);
 }
 
+// 10: one text, u16 identifier and u8 language; the text with a closing 0.
+TAnswerData Text(TSimDevice& d, const TDeviceRequest& r) {
+  if (r.Data.size() != 3) return std::nullopt;
+  std::string t = d.DeviceText(U16At(r.Data, 0), r.Data[2]);
+  std::vector<uint8_t> out(t.begin(), t.end());
+  out.push_back(0);
+  return out;
+}
+
+// 17: the console.
+TAnswerData ConsoleCommand(TSimDevice& d, const TDeviceRequest& r) {
+  std::string answer = d.Console(std::string(r.Data.begin(), r.Data.end()));
+  return std::vector<uint8_t>(answer.begin(), answer.end());
+}
+
+// 18: the bus address, set by one byte "a" … "z".
+TAnswerData BusAddress(TSimDevice& d, const TDeviceRequest& r) {
+  if (r.Data.size() == 1 && r.Data[0] >= 'a' && r.Data[0] <= 'z') d.SetBusAddress(static_cast<char>(r.Data[0]));
+  else if (!r.Data.empty()) return std::nullopt;
+  return std::vector<uint8_t>{static_cast<uint8_t>(d.BusAddress() == '+' ? 'a' : d.BusAddress())};
+}
+
+// 19: the pass-through mode.
+TAnswerData PassThrough(TSimDevice& d, const TDeviceRequest& r) {
+  if (!r.Data.empty()) d.SetPassThrough(r.Data[0]);
+  return std::vector<uint8_t>{d.PassThrough()};
+}
+
+TAnswerData SendTextMessage(TSimDevice& d, const TDeviceRequest& r) {
+  uint16_t h = d.SendTextMessage(std::string(r.Data.begin(), r.Data.end()));
+  return std::vector<uint8_t>{static_cast<uint8_t>(h), static_cast<uint8_t>(h >> 8)};
+}
+
+TAnswerData TextMessageStatus(TSimDevice& d, const TDeviceRequest& r) {
+  if (r.Data.size() != 2) return std::nullopt;
+  return std::vector<uint8_t>{d.TextMessageStatus(U16At(r.Data, 0))};
+}
+
+// 27: the clock, u32 seconds and u16 extra.
+TAnswerData DateTime(TSimDevice& d, const TDeviceRequest& r) {
+  if (r.Data.size() == 6) d.SetClock(U32At(r.Data, 0), U16At(r.Data, 4));
+  else if (!r.Data.empty()) return std::nullopt;
+  std::vector<uint8_t> out;
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(d.Clock() >> (8 * i)));
+  out.push_back(static_cast<uint8_t>(d.ClockExtra()));
+  out.push_back(static_cast<uint8_t>(d.ClockExtra() >> 8));
+  return out;
+}
+
+// 28: progress of the running operation, or stop it.
+TAnswerData Progress(TSimDevice& d, const TDeviceRequest& r) {
+  if (r.Data.empty()) return d.ProgressAnswer();
+  return std::vector<uint8_t>{static_cast<uint8_t>(d.StopOperation(r.Data[0]) ? 0 : 1)};
+}
+
 const std::map<uint8_t, TMessage>& Table() {
   static const std::map<uint8_t, TMessage> table = {
       {0, {Identity, false}},
@@ -84,6 +140,14 @@ const std::map<uint8_t, TMessage>& Table() {
       {5, {DirectoryEntries, true}},
       {6, {OpenFile, false}},
       {7, {FileData, true}},
+      {10, {Text, false}},
+      {17, {ConsoleCommand, false}},
+      {18, {BusAddress, false}},
+      {19, {PassThrough, false}},
+      {23, {SendTextMessage, false}},
+      {24, {TextMessageStatus, false}},
+      {27, {DateTime, false}},
+      {28, {Progress, false}},
   };
   return table;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <poll.h>
+#include <string>
 #include <vector>
 
 namespace plova::sim {
@@ -28,6 +29,10 @@ public:
   virtual void CutLink() = 0;
   // Stops listening and removes what it created in the file system.
   virtual void Stop() = 0;
+  // Modem front-ends: the carrier drops now ("NO CARRIER"), or the next
+  // dial answers this result. Others answer false.
+  virtual bool DropCarrier() { return false; }
+  virtual bool SetDialResult(const std::string&) { return false; }
 };
 
 } // namespace plova::sim

@@ -24,6 +24,9 @@ TSimDevice* TSimBus::Target(char address) {
     return FDevices.empty() ? nullptr : &FDevices.front();
   }
   if (address == '#') return FDevices.size() == 1 ? &FDevices.front() : nullptr;
+  // "+" reaches the single device of a point-to-point line whatever bus
+  // address it has been given since.
+  if (address == '+' && FDevices.size() == 1) return &FDevices.front();
   for (TSimDevice& d : FDevices)
     if (d.Address() == address) return &d;
   return nullptr;

@@ -6,6 +6,7 @@
 #include "FaultSet.h"
 #include "RequestReader.h"
 #include "SimDevice.h"
+#include "TpFaults.h"
 
 #include <optional>
 #include <vector>
@@ -29,6 +30,9 @@ public:
   TBusReply Handle(const TRequestFrame& frame, bool lineEchoes);
 
   TFaultSet& Faults() { return FFaults; }
+  TTpFaultSet& TpFaults() { return FTpFaults; }
+  // The device a remote master unit answers for: the first one.
+  TSimDevice* MasterDevice() { return FDevices.empty() ? nullptr : &FDevices.front(); }
   // Gives the device at an address another identity (a swapped device);
   // false when no device has that address.
   bool SwapIdentity(char address, const std::string& identity);
@@ -38,6 +42,7 @@ private:
 
   std::vector<TSimDevice> FDevices;
   TFaultSet FFaults;
+  TTpFaultSet FTpFaults;
 };
 
 } // namespace plova::sim

@@ -5,6 +5,8 @@
 #include "Scenario.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace plova::sim {
@@ -32,8 +34,36 @@ public:
   void CloseFile() { FOpen = nullptr; }
   const std::vector<uint8_t>* OpenObject() const { return FOpen; }
 
+  // --- device texts and the small services ---------------------------------
+  // Text by identifier in a device language (0 en, 1 de, 7 es); text 1 is
+  // the language string. Empty when the device has no such text.
+  std::string DeviceText(int id, int language) const;
+  // The console (message 17): password commands, "PwState", "Version".
+  std::string Console(const std::string& command);
+  char BusAddress() const { return FDescription.Address; }
+  void SetBusAddress(char address) { FDescription.Address = address; }
+  uint8_t PassThrough() const { return FPassThrough; }
+  void SetPassThrough(uint8_t mode) { FPassThrough = mode; }
+  uint16_t SendTextMessage(const std::string& text);
+  uint8_t TextMessageStatus(uint16_t handle) const;
+  uint32_t Clock() const { return FClock; }
+  uint16_t ClockExtra() const { return FClockExtra; }
+  void SetClock(uint32_t time, uint16_t extra) { FClock = time, FClockExtra = extra; }
+  // Message 28: a pretend operation of 10 steps that advances with each look.
+  std::vector<uint8_t> ProgressAnswer();
+  bool StopOperation(uint8_t mode);
+  bool DeleteFile(uint16_t number);
+
 private:
   TDeviceDescription FDescription;
+  std::string FPassword = "sim";
+  bool FLocked = false;
+  bool FLoggedOn = false;
+  uint8_t FPassThrough = 0;
+  uint32_t FClock = 800000000;
+  uint16_t FClockExtra = 0;
+  uint16_t FProgressDone = 0;
+  std::vector<std::string> FTextMessages;
   uint16_t FListedKind = 1;
   const std::vector<uint8_t>* FOpen = nullptr;
 };

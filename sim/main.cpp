@@ -3,9 +3,12 @@
 #include "ControlServer.h"
 #include "DeviceLink.h"
 #include "FaultSet.h"
+#include "ModemFrontEnd.h"
 #include "PtyFrontEnd.h"
 #include "Scenario.h"
 #include "SimBus.h"
+#include "TcpFrontEnd.h"
+#include "TpFaults.h"
 
 #include <cerrno>
 #include <csignal>
@@ -23,7 +26,8 @@ using namespace plova::sim;
 namespace {
 
 const char* Usage =
-    "usage: ovra-sim [--scenario FILE] --pty LINK [--line-rate BAUD]\n"
+    "usage: ovra-sim [--scenario FILE] [--pty LINK] [--tcp PORT] [--tp-pty LINK] [--modem LINK]\n"
+    "                [--line-rate BAUD]\n"
     "                [--port-type serial|can|can-bracket|i2c|spi|hart] [--i2c-address N]\n"
     "                [--echo] [--fault KIND[:MESSAGE[:COUNT]]]... [--control SOCKET]\n"
     "       ovra-sim --help-scenario\n"
@@ -36,7 +40,21 @@ const char* Usage =
     "  --fault F         checksum, number, len-short, len-long, no-etx, echo, double-echo,\n"
     "                    silent, status, cut; MESSAGE limits it to one message number,\n"
     "                    COUNT to that many strikes (cut: packets answered before the cut)\n"
+    "                    tp-crc, tp-offset, tp-number, tp-illegal, tp-long, tp-close,\n"
+    "                    tp-nocarrier[:N[:COUNT]] strike the remote master's answer packets\n"
+    "                    N … N+COUNT-1 (from 1, default 1:1); tp-delay:MS delays every answer\n"
     "  --control SOCKET  a local socket taking one JSON command per line\n"
+    "\n"
+    "Remote master unit (answers for the first device of the scenario):\n"
+    "  --tcp PORT        on 127.0.0.1:PORT; 0 takes a free port, printed as \"tcp PORT\"\n"
+    "  --tp-pty LINK     on a pseudo-terminal that carries TP directly\n"
+    "  --modem LINK      behind a Hayes modem on a pseudo-terminal\n"
+    "  --modem-type T    gsm (default) or landline\n"
+    "  --modem-echo E    on (default) or off\n"
+    "  --sim-pin PIN     the SIM card wants this PIN (default: none)\n"
+    "  --registration N  +CREG status: 1 home (default), 5 roaming, 0/2/3 not registered\n"
+    "  --dial-result R   CONNECT (default), BUSY, NO CARRIER, NO DIALTONE, NO ANSWER, ERROR, silent\n"
+    "  --tp-chunk N      largest answer chunk of the master (default 2000)\n"
     "Prints \"ready\" once every front-end listens.\n";
 
 [[noreturn]] void Fail(const std::string& msg) {
@@ -58,7 +76,12 @@ struct TOptions {
   int LineRate = 0;
   TLinkOptions Link;
   std::vector<TFault> Faults;
+  std::vector<TTpFault> TpFaults;
   std::string Control;
+  std::vector<int> TcpPorts;
+  std::vector<std::string> TpPtys;
+  std::vector<std::string> Modems;
+  TModemOptions Modem;
 };
 
 TOptions ParseArgs(int argc, char** argv) {
@@ -90,17 +113,41 @@ TOptions ParseArgs(int argc, char** argv) {
       o.Link.Echo = true;
     } else if (a == "--fault") {
       try {
-        o.Faults.push_back(ParseFault(value()));
+        std::string f = value();
+        if (IsTpFaultWord(f)) o.TpFaults.push_back(ParseTpFault(f));
+        else o.Faults.push_back(ParseFault(f));
       } catch (const std::exception& e) {
         Fail(e.what());
       }
     } else if (a == "--control") {
       o.Control = value();
+    } else if (a == "--tcp") {
+      o.TcpPorts.push_back(static_cast<int>(Number(a, value(), 0, 65535)));
+    } else if (a == "--tp-pty") {
+      o.TpPtys.push_back(value());
+    } else if (a == "--modem") {
+      o.Modems.push_back(value());
+    } else if (a == "--modem-type") {
+      std::string t = value();
+      if (t != "gsm" && t != "landline") Fail("unknown modem type " + t);
+      o.Modem.Gsm = t == "gsm";
+    } else if (a == "--modem-echo") {
+      std::string t = value();
+      if (t != "on" && t != "off") Fail("--modem-echo takes on or off");
+      o.Modem.Echo = t == "on";
+    } else if (a == "--sim-pin") {
+      o.Modem.Pin = value();
+    } else if (a == "--registration") {
+      o.Modem.Registration = static_cast<int>(Number(a, value(), 0, 5));
+    } else if (a == "--dial-result") {
+      o.Modem.DialResult = value();
+    } else if (a == "--tp-chunk") {
+      o.Modem.ChunkLimit = static_cast<int>(Number(a, value(), 1, 11250));
     } else {
       Fail("unknown argument " + a + "\n" + Usage);
     }
   }
-  if (o.Ptys.empty()) Fail(std::string("no front-end given\n") + Usage);
+  if (o.Ptys.empty() && o.TcpPorts.empty() && o.TpPtys.empty() && o.Modems.empty()) Fail(std::string("no front-end given\n") + Usage);
   return o;
 }
 
@@ -152,10 +199,23 @@ int main(int argc, char** argv) {
     TScenario scenario = o.Scenario.empty() ? DefaultScenario() : LoadScenarioFile(o.Scenario);
     TSimBus bus(scenario);
     for (const TFault& f : o.Faults) bus.Faults().Add(f);
+    for (const TTpFault& f : o.TpFaults) bus.TpFaults().Add(f);
 
     std::vector<std::unique_ptr<TFrontEnd>> frontEnds;
     for (const std::string& link : o.Ptys)
       frontEnds.push_back(std::make_unique<TPtyFrontEnd>(link, bus, o.Link, o.LineRate));
+    std::vector<TTcpFrontEnd*> tcps;
+    for (int port : o.TcpPorts) {
+      auto tcp = std::make_unique<TTcpFrontEnd>(port, bus, o.Modem.ChunkLimit);
+      tcps.push_back(tcp.get());
+      frontEnds.push_back(std::move(tcp));
+    }
+    for (const std::string& link : o.TpPtys) {
+      TModemOptions direct = o.Modem;
+      direct.Emulate = false;
+      frontEnds.push_back(std::make_unique<TModemFrontEnd>(link, bus, direct));
+    }
+    for (const std::string& link : o.Modems) frontEnds.push_back(std::make_unique<TModemFrontEnd>(link, bus, o.Modem));
     std::unique_ptr<TControlServer> control;
     if (!o.Control.empty()) control = std::make_unique<TControlServer>(o.Control, bus, frontEnds);
 
@@ -168,6 +228,7 @@ int main(int argc, char** argv) {
       control->Start();
       parts.push_back(control.get());
     }
+    for (TTcpFrontEnd* t : tcps) std::printf("tcp %d\n", t->Port());
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
 
