@@ -79,6 +79,7 @@ void TOvraSensorInfo::Clear() {
   FImage.fill(0);
   FFeatureText.clear();
   FInfoLines.clear();
+  FFilled = false;
 }
 
 void TOvraSensorInfo::Fail(const std::string& text) const { throw EOvraError("TOvraSensorInfo: " + text); }
@@ -123,6 +124,27 @@ std::string TOvraSensorInfo::ChannelName(int channel) const {
     return Format("Text-Error: #%d could not be processed", {id});
   }
   return ResolveOvraDeviceText(FTexts, OvraTrim(Channel(channel).Name));
+}
+
+std::vector<int> TOvraSensorInfo::ChannelTextReferences() const {
+  std::vector<int> ids;
+  if (!IsSmartDevice()) return ids;
+  const int base = ChannelTextBase();
+  for (int i = 0; i < ChannelCount(); ++i) {
+    if (base != -1) {
+      if (base + i != 0) ids.push_back(base + i);
+      continue;
+    }
+    std::string name = OvraTrim(Channel(i).Name);
+    if (name.size() > 1 && name[0] == '#') {
+      try {
+        ids.push_back(StrToIntEx(name.substr(1)));
+      } catch (const EConvertError&) {
+        // Shown as a text error; nothing to fetch.
+      }
+    }
+  }
+  return ids;
 }
 
 uint16_t TOvraSensorInfo::CalibrationData(int index) const { return GetWord(FImage, index == 0 ? 16 : 18); }
@@ -317,7 +339,12 @@ void TOvraSensorInfo::AddRangeLines(bool withCalibrationData) {
   }
 }
 
+void TOvraSensorInfo::RefreshInfoLines() {
+  if (FFilled) FillInfoLines();
+}
+
 void TOvraSensorInfo::FillInfoLines() {
+  FFilled = true;
   FInfoLines.clear();
   FInfoLines.push_back(Format(GetLibText(44), {PartNumber()}));
   std::string prefix = SerialPrefix();

@@ -111,6 +111,11 @@ public:
   // with a text reference resolved through the device's texts.
   std::string ChannelName(int channel) const;
 
+  // The device texts the channel names refer to (by the text base or by
+  // "#" references in the name fields), for a remote master that fetches
+  // texts in batches before the names are shown.
+  std::vector<int> ChannelTextReferences() const;
+
   // --- range device ----------------------------------------------------------
   uint16_t CalibrationData(int index) const;
   uint32_t CalibrationDate() const;
@@ -146,6 +151,9 @@ public:
   // --- display ---------------------------------------------------------------
   // name=value lines in the current language, for the current detail level.
   const std::vector<std::string>& InfoLines() const { return FInfoLines; }
+  // Renders the lines again from the image: after the device texts of the
+  // channel names arrived, or after a change of language.
+  void RefreshInfoLines();
 
 private:
   bool SmartBit(uint8_t byte, int bit) const { return IsSmartDevice() && ((byte >> bit) & 1); }
@@ -167,6 +175,8 @@ private:
   std::array<uint8_t, 16> FCompareHeader{};
   std::string FFeatureText;
   std::vector<std::string> FInfoLines;
+  // A read succeeded since the last Clear: the image holds a device.
+  bool FFilled = false;
 };
 
 } // namespace plova

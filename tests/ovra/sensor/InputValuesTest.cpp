@@ -79,6 +79,8 @@ TEST(InputValuesTest, ReadOverTheDirectLinkInPackets) {
   device.Handlers.erase(25);
   EXPECT_NE(ErrorOf([&] { in.ReadInputValues(); }), "(no error)");
   EXPECT_EQ(in.ValueCount(), 0);
+  TOvraInputValues remote('e', nullptr);
+  EXPECT_EQ(ErrorOf([&] { remote.ReadInputValues(); }), "TOvraInputValues Error: FConnector = nil");
 }
 
 } // namespace

@@ -108,7 +108,7 @@ TEST_F(SensorInfoTest, DetailLevelZeroAndEnglishTexts) {
 
   SelectLanguage("en");
   Info.SetDetailLevel(1);
-  Info.ReadInfo();
+  Info.RefreshInfoLines();
   const Lines& lines = Info.InfoLines();
   ASSERT_EQ(lines.size(), 11u);
   EXPECT_EQ(lines[0], "Part number=4711");
@@ -286,13 +286,21 @@ TEST_F(SensorInfoTest, ShortPiecesAndMissingAnswersAreErrors) {
   TInfoImage img = ThreeChannels();
   Device.ServeInfo(&img.Bytes);
   auto serve = Device.Handlers[2];
-  Device.Handlers[2] = [serve](const TBytes& d) {
-    TBytes piece = serve(d);
-    if (d[0] == 48) piece.pop_back();
-    return piece;
-  };
-  EXPECT_EQ(ErrorOf([&] { Info.ReadInfo(); }), "TOvraSensorInfo: Info piece at 48 answered 15 of 16 bytes");
-  ExpectZeroed();
+  // Each of the eight pieces cut to nothing and to 15 bytes.
+  for (int start = 0; start < 128; start += 16) {
+    for (size_t keep : {size_t(0), size_t(15)}) {
+      SCOPED_TRACE(start);
+      Device.Handlers[2] = [serve, start, keep](const TBytes& d) {
+        TBytes piece = serve(d);
+        if (d[0] == start) piece.resize(keep);
+        return piece;
+      };
+      EXPECT_EQ(ErrorOf([&] { Info.ReadInfo(); }),
+                "TOvraSensorInfo: Info piece at " + std::to_string(start) + " answered " + std::to_string(keep) +
+                    " of 16 bytes");
+      ExpectZeroed();
+    }
+  }
 
   Device.Handlers.erase(2);
   EXPECT_NE(ErrorOf([&] { Info.ReadInfo(); }), "(no error)");
@@ -309,6 +317,10 @@ TEST_F(SensorInfoTest, SameDeviceComparesTheHeaderAgain) {
   EXPECT_TRUE(Info.IsSameDevice());
   EXPECT_EQ(Device.Requests(2).back(), (TBytes{0, 0}));
   img.Header(2, 4711, 1235, "AB  ");
+  EXPECT_FALSE(Info.IsSameDevice());
+  // A header cut short is no match either.
+  img.Header(2, 4711, 1234, "AB  ");
+  Device.Handlers[2] = [&img](const TBytes&) { return TBytes(img.Bytes.begin(), img.Bytes.begin() + 15); };
   EXPECT_FALSE(Info.IsSameDevice());
 }
 
