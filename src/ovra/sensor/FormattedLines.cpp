@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/HtmlPage.h"
+#include "base/Texts.h"
 #include "base/XmlStream.h"
 
 #include <algorithm>
@@ -191,6 +192,14 @@ std::string NameValueLine(std::string_view nameValue) {
   size_t eq = line.find('=');
   if (eq != std::string::npos) line[eq] = '\t';
   return line;
+}
+
+void AppendDeviceInfoLines(std::vector<std::string>& lines, const std::string& deviceName, char busAddress,
+                           const std::vector<std::string>& infoLines, bool withHeading) {
+  constexpr int kTextAtBusAddress = 497;
+  if (withHeading) lines.push_back("E" + deviceName + " " + GetText(kTextAtBusAddress) + " " + busAddress);
+  for (const auto& l : infoLines) lines.push_back(NameValueLine(l));
+  if (withHeading) lines.push_back("C");
 }
 
 } // namespace plova

@@ -90,4 +90,11 @@ std::vector<std::string> HtmlToDisplayLines(const std::vector<std::string>& html
 // A name=value line as a two-column "C" line (the first "=" becomes a tab).
 std::string NameValueLine(std::string_view nameValue);
 
+// One device's part of the information page: its info lines as name/value
+// lines. When the page shows several devices the part begins with an "E"
+// heading (device name, "an Busadresse" and the address letter) and ends
+// with an empty "C" line, so the devices stand apart.
+void AppendDeviceInfoLines(std::vector<std::string>& lines, const std::string& deviceName, char busAddress,
+                           const std::vector<std::string>& infoLines, bool withHeading);
+
 } // namespace plova

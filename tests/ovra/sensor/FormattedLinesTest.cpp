@@ -2,6 +2,7 @@
 // a text-width function, column geometry and the HTML conversion.
 #include "base/Errors.h"
 #include "base/HtmlPage.h"
+#include "base/Texts.h"
 #include "ovra/sensor/FormattedLines.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,21 @@ TEST(FormattedLinesTest, NameValueLinesSplitAtTheFirstEquals) {
   EXPECT_EQ(NameValueLine("a=b=c"), "Ca\tb=c");
   EXPECT_EQ(NameValueLine(" = "), "C \t ");
   EXPECT_EQ(NameValueLine("plain"), "Cplain");
+}
+
+TEST(FormattedLinesTest, InformationPageSeparatesDevicesOnlyWhenThereAreSeveral) {
+  SelectLanguage("de");
+  const Lines info = {"Artikelnummer=4711", " = ", "Kanal 0=Temp: 0.0 .. 1.0 degC (16 bit)"};
+  Lines page;
+  AppendDeviceInfoLines(page, "OVRA T1", 'a', info, true);
+  AppendDeviceInfoLines(page, "OVRA T2", 'b', {"Artikelnummer=5"}, true);
+  EXPECT_EQ(page, (Lines{"EOVRA T1 an Busadresse a", "CArtikelnummer\t4711", "C \t ",
+                         "CKanal 0\tTemp: 0.0 .. 1.0 degC (16 bit)", "C", "EOVRA T2 an Busadresse b",
+                         "CArtikelnummer\t5", "C"}));
+  Lines single;
+  AppendDeviceInfoLines(single, "OVRA T1", 'a', {"Artikelnummer=4711"}, false);
+  EXPECT_EQ(single, (Lines{"CArtikelnummer\t4711"}));
+  SelectLanguage("en");
 }
 
 } // namespace

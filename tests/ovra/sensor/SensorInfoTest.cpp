@@ -115,6 +115,11 @@ TEST_F(SensorInfoTest, DetailLevelZeroAndEnglishTexts) {
   EXPECT_EQ(lines[1], "Serial number=AB-1234");
   EXPECT_EQ(lines[4], "Number of channels=3");
   EXPECT_EQ(lines[9], "Channel 1=Druck: 0.000 .. 100.000 bar (32 bit) (DigitCode: 0-1000) (not active)");
+  // The French table carries the same placeholders.
+  SelectLanguage("fr");
+  Info.RefreshInfoLines();
+  EXPECT_EQ(Info.InfoLines()[5], "Codage des fonctions=005-c3-3f");
+  EXPECT_EQ(Info.InfoLines()[10], "Canal 2=Feuchte : 0 .. 100 %rF (8 bits)");
 
   EXPECT_EQ(ErrorOf([&] { Info.SetDetailLevel(2); }), "DetailLevel 2 not supported.");
   EXPECT_EQ(Info.DetailLevel(), 1);
