@@ -10,6 +10,7 @@
 #include "ui/main/MainForm.h"
 #include "ui/main/MainThreadPoster.h"
 #include "ui/main/ProcessMarker.h"
+#include "ui/recording/QtRecordingManager.h"
 
 #include <QApplication>
 
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
     TMainFormOptions options;
     options.Files = line.Files;
     options.PortPath = line.PortPath;
+    options.MakeRecordings = [](TIniList& settings, QWidget* window) -> std::unique_ptr<TRecordingManagerApi> {
+      return std::make_unique<TQtRecordingManager>(settings, window);
+    };
     TMainForm form(std::move(options));
     TFileHandoverServer handover;
     handover.OnFile = [&form](const std::string& file) {

@@ -6,6 +6,7 @@
 #include "ui/main/RecordingManagerApi.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
@@ -35,7 +36,8 @@ QString RecordingLine(const QFontMetrics& fm, int number, const std::string& nam
   const int column = fm.horizontalAdvance("XXX") * 3 / 2;
   QString num = QString::number(number) + '.';
   while (fm.horizontalAdvance(num + ' ') < column) num += ' ';
-  return num + QString::fromLatin1(name);
+  // Names are file names: shown as the file system spells them.
+  return num + QFile::decodeName(QByteArray::fromStdString(name));
 }
 
 } // namespace

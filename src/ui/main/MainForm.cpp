@@ -19,7 +19,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -55,7 +54,7 @@ constexpr char kPlacementSection[] = "MainForm";
 
 namespace msg {
 constexpr int ResetQuestion = 14, ResetDone = 15, UncleanShutdown = 16, Changed = 128, Note = 129, FirmwareFile = 130,
-              CannotOpen = 131, OpenRecording = 301, RecordingFilter = 302, NoConnection = 694, ConnectedWith = 695;
+              CannotOpen = 131, NoConnection = 694, ConnectedWith = 695;
 }
 
 std::string Lower(std::string s) {
@@ -112,8 +111,15 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   // 4. Until the configuration is read the tables are English.
   SelectLanguage("en");
   // 5. Recording manager and its notifications.
-  if (!FRecordings) FRecordings = std::make_unique<TNoRecordingManager>();
-  FRecordings->OnRecordingsChanged = [this] { RefreshViews(); };
+  if (!FRecordings)
+    FRecordings = options.MakeRecordings ? options.MakeRecordings(FConfig->Settings(), this)
+                                         : std::make_unique<TNoRecordingManager>();
+  FRecordings->OnRecordingsChanged = [this] {
+    RefreshViews();
+    // A rename (save as) or a new current recording keeps the count: the
+    // list lines and selection follow here.
+    if (FExplorer) FExplorer->Refresh();
+  };
   FRecordings->OnBeforeRecordingChange = [](int) {
     // The description frame stores its edits here once it exists.
   };
@@ -693,18 +699,23 @@ void TMainForm::x05xFileMenuItemClick() {
   }
 }
 
-void TMainForm::x06xOpenMenuItemClick() {
-  // The recording filter of the text table ("caption|patterns|..."), then
-  // the other files the dispatcher takes, then everything.
-  const QStringList parts = QString::fromLatin1(GetText(msg::RecordingFilter)).split('|');
-  QStringList filters;
-  if (parts.size() >= 2) filters << parts[0].section('(', 0, 0).trimmed() + " (" + parts[1].split(';').join(' ') + ")";
-  filters << "PLOVA (*.cvrf *.qrf *.cvdcf *.cvscf *.cvkpp)"
-          << "* (*)";
-  const QStringList files = QFileDialog::getOpenFileNames(this, QString::fromLatin1(GetText(msg::OpenRecording)),
-                                                          QString(), filters.join(";;"));
-  for (const QString& f : files) OpenFile(FromQtPath(f));
+void TMainForm::x06xOpenMenuItemClick() { FRecordings->OpenDialog(this); }
+
+void TMainForm::x07xSaveMenuItemClick() { FRecordings->SaveCurrent(); }
+
+void TMainForm::x08xSaveAsMenuItemClick() {
+  FRecordings->SaveCurrentAs();
+  FExplorer->Refresh();
 }
+
+void TMainForm::x09xSaveAllMenuItemClick() { FRecordings->SaveAll(); }
+
+// The graph ends its running tool and holds its drawing around these once
+// it exists.
+void TMainForm::x11xCloseMenuItemClick() { FRecordings->CloseCurrent(); }
+void TMainForm::x12xCloseAllMenuItemClick() { FRecordings->CloseAll(); }
+
+void TMainForm::x58xReferenceMenuItemClick() { FRecordings->ReferenceDialog(this); }
 
 void TMainForm::RecentFileItemClick() {
   auto* item = qobject_cast<QAction*>(sender());
@@ -760,15 +771,10 @@ void TMainForm::ClearDeviceWindowReference() {}
 // Commands whose windows and models come with later parts of the program:
 // each keeps its place in the menu and its name, and does nothing yet.
 void TMainForm::x67xImportItemClick() {}
-void TMainForm::x07xSaveMenuItemClick() {}
-void TMainForm::x08xSaveAsMenuItemClick() {}
-void TMainForm::x09xSaveAllMenuItemClick() {}
 void TMainForm::x10xExportMenuItemClick() {}
 void TMainForm::x68xExportAllMenuItemClick() {}
 void TMainForm::x69xMergeRecordingsItemClick() {}
 void TMainForm::x24xPrintMenuItemClick() {}
-void TMainForm::x11xCloseMenuItemClick() {}
-void TMainForm::x12xCloseAllMenuItemClick() {}
 void TMainForm::x42xFullScaleMenuItemClick() {}
 void TMainForm::x41xScaleMenuItemClick() {}
 void TMainForm::x50xScaleSettingsMenuItemClick() {}
@@ -788,7 +794,6 @@ void TMainForm::x66xDeltaTrackerItemClick() {}
 void TMainForm::x46xRemarkMenuItemClick() {}
 void TMainForm::x47xRemarkListMenuItemClick() {}
 void TMainForm::x31xTakePictureMenuItemClick() {}
-void TMainForm::x58xReferenceMenuItemClick() {}
 void TMainForm::x28xExtractRecordingMenuItemClick() {}
 void TMainForm::x27xCurvesOverlayMenuItemClick() {}
 void TMainForm::x55xTimeShiftMenuItemClick() {}

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,13 +29,17 @@ namespace plova {
 
 class TApplicationConfig;
 class TExplorerFrame;
+class TIniList;
 enum class TMsgIcon;
 
 struct TMainFormOptions {
   std::vector<std::string> Files;  // from the command line; only the first is opened
   std::string PortPath;            // --port: direct serial link for this run only
   std::filesystem::path ConfigFile;  // empty: the user's default configuration file
-  std::unique_ptr<TRecordingManagerApi> Recordings;  // empty: none built yet
+  std::unique_ptr<TRecordingManagerApi> Recordings;  // empty: built by MakeRecordings
+  // Builds the recording manager on the configuration's settings store with
+  // the main window as the parent of its dialogs; empty: TNoRecordingManager.
+  std::function<std::unique_ptr<TRecordingManagerApi>(TIniList& settings, QWidget* window)> MakeRecordings;
 };
 
 class TMainForm : public QMainWindow {

@@ -1,8 +1,8 @@
 #pragma once
 // What the main window needs of the recording manager. The manager owns the
-// open recordings and the recent-file list; until it is built, the main
-// window runs with TNoRecordingManager, which opens nothing but keeps the
-// recent files stored in the settings.
+// open recordings and the recent-file list. TNoRecordingManager opens
+// nothing but keeps the recent files stored in the settings: the main window
+// runs with it when it is given no way to build the real one.
 
 #include "base/ApplicationConfig.h"
 
@@ -42,6 +42,18 @@ public:
   // Asks about unsaved recordings before the program ends; false when the
   // user cancels.
   virtual bool ConfirmUnsaved(QWidget* parent) = 0;
+
+  // The File menu's recording commands. Each ends silently when the user
+  // cancels and reports its own failures; a recording whose save failed or
+  // was cancelled stays open and unsaved.
+  virtual void OpenDialog(QWidget*) {}
+  virtual void SaveCurrent() {}
+  virtual void SaveCurrentAs() {}
+  virtual void SaveAll() {}
+  virtual void CloseCurrent() {}
+  virtual void CloseAll() {}
+  // The reference recording dialog.
+  virtual void ReferenceDialog(QWidget*) {}
 
   virtual void LoadSettings(TIniList& settings) = 0;
   virtual void SaveSettings(TIniList& settings) = 0;

@@ -1,0 +1,78 @@
+#include "ui/recording/QtRecordingManager.h"
+
+#include "recording/RecordingManager.h"
+#include "ui/recording/RecordingDialogs.h"
+#include "ui/recording/ReferenzForm.h"
+
+namespace plova {
+
+TQtRecordingManager::TQtRecordingManager(TIniList& settings, QWidget* parent)
+    : FSettings(settings), FParent(parent), FDialogs(std::make_unique<TRecordingDialogs>(parent)),
+      FManager(std::make_unique<TRecordingManager>(settings, *FDialogs)) {
+  FManager->OnRecordingsChanged = [this] {
+    if (OnRecordingsChanged) OnRecordingsChanged();
+  };
+  FManager->OnBeforeRecordingChange = [this](TRecording* r) {
+    if (OnBeforeRecordingChange && r) OnBeforeRecordingChange(FManager->IndexOf(r));
+  };
+}
+
+// The manager goes first: closing recordings may still ask through the
+// dialogs object.
+TQtRecordingManager::~TQtRecordingManager() { FManager.reset(); }
+
+int TQtRecordingManager::Count() const { return FManager->Count(); }
+
+int TQtRecordingManager::CurrentIndex() const { return FManager->CurrentIndex(); }
+
+bool TQtRecordingManager::CurrentModified() const {
+  const TRecording* r = FManager->Current();
+  return r && !r->IsSaved;
+}
+
+std::string TQtRecordingManager::DisplayName(int index) const {
+  const TRecording* r = FManager->Get(index);
+  return r ? r->DisplayName() : std::string();
+}
+
+void TQtRecordingManager::SelectRecording(int index) { FManager->Select(index); }
+
+void TQtRecordingManager::OpenFile(const std::string& path) { FManager->Open(path); }
+
+void TQtRecordingManager::ApplyReferenceIfWanted() {
+  if (FManager->UseReferenceWhileOpening && FManager->Current()) FManager->ApplyReference(FManager->CurrentIndex());
+}
+
+const TRecentFiles& TQtRecordingManager::RecentFiles() const { return FManager->RecentFiles(); }
+
+bool TQtRecordingManager::ConfirmUnsaved(QWidget*) { return FManager->ConfirmSave(); }
+
+void TQtRecordingManager::OpenDialog(QWidget*) {
+  // Each file opens on its own: one that cannot be read is reported and the
+  // others still open.
+  for (const auto& file : FDialogs->AskOpenNames())
+    if (FManager->Open(file)) ApplyReferenceIfWanted();
+  FManager->Refresh();
+}
+
+void TQtRecordingManager::SaveCurrent() { FManager->Save(); }
+
+void TQtRecordingManager::SaveCurrentAs() { FManager->SaveAs(); }
+
+void TQtRecordingManager::SaveAll() { FManager->SaveAll(); }
+
+void TQtRecordingManager::CloseCurrent() { FManager->Close(); }
+
+void TQtRecordingManager::CloseAll() { FManager->CloseAll(); }
+
+void TQtRecordingManager::ReferenceDialog(QWidget* parent) {
+  TReferenzForm form(*FManager, FSettings, parent ? parent : FParent);
+  form.exec();
+}
+
+// The manager reads and writes the store it was made with.
+void TQtRecordingManager::LoadSettings(TIniList&) { FManager->LoadSettings(); }
+
+void TQtRecordingManager::SaveSettings(TIniList&) { FManager->SaveSettings(); }
+
+} // namespace plova
