@@ -43,6 +43,19 @@ double FixedToFloat(int32_t value, int decimals) {
   return static_cast<double>(value) / static_cast<double>(OvraPowerOfTen(std::min<int>(decimals, kMaxOvraDecimals)));
 }
 
+// The range ends of the channel and range lines ("%1.*f" in the texts) are
+// shown with the decimal separator of the user's formats: the text gets
+// "%s" for them. False when a translation spells them otherwise; it is
+// then formatted as it stands, with '.'.
+bool EndsAsText(std::string& text) {
+  std::string fmt = text;
+  int ends = 0;
+  for (size_t at = 0; (at = fmt.find("%1.*f", at)) != std::string::npos; ++ends) fmt.replace(at, 5, "%s");
+  if (ends != 2) return false;
+  text = fmt;
+  return true;
+}
+
 } // namespace
 
 TOvraChannelDescriptor TOvraChannelDescriptor::Decode(TPayloadView bytes, size_t offset) {
@@ -84,7 +97,7 @@ void TOvraSensorInfo::Clear() {
 
 void TOvraSensorInfo::Fail(const std::string& text) const { throw EOvraError("TOvraSensorInfo: " + text); }
 
-TOvraV24Connector& TOvraSensorInfo::Connector(const char*) const {
+TOvraV24Connector& TOvraSensorInfo::Connector() const {
   if (!FConnector) throw EOvraError("TOvraSensorInfo Error: FConnector = nil");
   return *FConnector;
 }
@@ -192,7 +205,7 @@ void TOvraSensorInfo::ReadPiece(uint16_t start) {
   SetWord(start, request, 0);
   request[2] = kPieceSize;
   uint8_t answer[kPieceSize] = {};
-  int n = Connector("ReadInfo").Exchange(FBusAddress, kMessageInfo, kPieceSize, answer, 3, request);
+  int n = Connector().Exchange(FBusAddress, kMessageInfo, kPieceSize, answer, 3, request);
   // A short piece would leave a stale or zero part in the middle of the
   // image that reads as valid data; the device has answered wrongly.
   if (n != static_cast<int>(kPieceSize))
@@ -205,7 +218,7 @@ void TOvraSensorInfo::ReadFeatureText() {
   for (int line = 0; line < 100; ++line) {
     uint8_t request = static_cast<uint8_t>(line);
     uint8_t answer[255];
-    int n = Connector("ReadInfo").Exchange(FBusAddress, kMessageFeatures, sizeof answer, answer, 1, &request);
+    int n = Connector().Exchange(FBusAddress, kMessageFeatures, sizeof answer, answer, 1, &request);
     if (n <= 0) return;
     std::string text = LowerCase(GetText(TPayloadView(answer, size_t(n)), 0, size_t(n)));
     // Lines of the form "owner:item" belong to the owner named; only the
@@ -247,7 +260,7 @@ void TOvraSensorInfo::ReadAll() {
 
 void TOvraSensorInfo::ReadInfo() {
   Clear();
-  Connector("ReadInfo");
+  Connector();
   try {
     ReadAll();
   } catch (...) {
@@ -261,7 +274,7 @@ bool TOvraSensorInfo::IsSameDevice() {
   uint8_t request[2];
   SetWord(0, request, 0);
   FCompareHeader.fill(0);
-  int n = Connector("IsSameDevice").Exchange(FBusAddress, kMessageInfo, kHeaderSize, FCompareHeader.data(), 2, request);
+  int n = Connector().Exchange(FBusAddress, kMessageInfo, kHeaderSize, FCompareHeader.data(), 2, request);
   return n == static_cast<int>(kHeaderSize) && std::equal(FCompareHeader.begin(), FCompareHeader.end(), FImage.begin());
 }
 
@@ -305,8 +318,13 @@ void TOvraSensorInfo::AddChannelLines() {
   for (int i = 0; i < ChannelCount(); ++i) {
     TOvraChannelDescriptor d = Channel(i);
     int dec = std::min<int>(d.Decimals, kMaxOvraDecimals);
-    std::string line = Format(GetLibText(51), {i, ChannelName(i), dec, FixedToFloat(d.Low, dec), dec,
-                                               FixedToFloat(d.High, dec), d.Unit, int(d.DataSize) * 8});
+    std::string fmt = GetLibText(51);
+    std::string line =
+        EndsAsText(fmt)
+            ? Format(fmt, {i, ChannelName(i), ConvertOvraFixValueToStr(dec, true, d.Low, FFormat),
+                           ConvertOvraFixValueToStr(dec, true, d.High, FFormat), d.Unit, int(d.DataSize) * 8})
+            : Format(fmt, {i, ChannelName(i), dec, FixedToFloat(d.Low, dec), dec, FixedToFloat(d.High, dec), d.Unit,
+                           int(d.DataSize) * 8});
     if (d.DigitCode1 != 0 || d.DigitCode2 != 0)
       line += Format(GetLibText(52), {int(d.DigitCode1), int(d.DigitCode2)});
     if (!IsBitSet(active, i)) line += GetLibText(53);
@@ -334,8 +352,11 @@ void TOvraSensorInfo::AddRangeLines(bool withCalibrationData) {
   for (int i = 0; i < std::min(RangeCount(), kMaxChannels); ++i) {
     TOvraRangeDescriptor r = Range(i);
     int dec = std::min<int>(r.Decimals, kMaxOvraDecimals);
-    FInfoLines.push_back(
-        Format(GetLibText(60), {i, dec, FixedToFloat(r.Low, dec), dec, FixedToFloat(r.High, dec), r.Unit}));
+    std::string fmt = GetLibText(60);
+    FInfoLines.push_back(EndsAsText(fmt) ? Format(fmt, {i, ConvertOvraFixValueToStr(dec, true, r.Low, FFormat),
+                                                        ConvertOvraFixValueToStr(dec, true, r.High, FFormat), r.Unit})
+                                         : Format(fmt, {i, dec, FixedToFloat(r.Low, dec), dec,
+                                                        FixedToFloat(r.High, dec), r.Unit}));
   }
 }
 

@@ -157,7 +157,7 @@ public:
 
 private:
   bool SmartBit(uint8_t byte, int bit) const { return IsSmartDevice() && ((byte >> bit) & 1); }
-  TOvraV24Connector& Connector(const char* action) const;
+  TOvraV24Connector& Connector() const;
   void ReadPiece(uint16_t start);
   void ReadFeatureText();
   void ReadAll();

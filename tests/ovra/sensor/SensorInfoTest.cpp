@@ -74,8 +74,8 @@ TEST_F(SensorInfoTest, SmartDeviceIsReadInSixteenBytePiecesAndRenderedInGerman) 
                                   "Funktionskodierung=005-c3-3f",
                                   "Messwertkodierung=0005-0004-abcd01",
                                   "=",
-                                  "Kanal 0=Temp: -50.0 .. 250.0 degC (16 bit)",
-                                  "Kanal 1=Druck: 0.000 .. 100.000 bar (32 bit) (DigitCode: 0-1000) (nicht aktiv)",
+                                  "Kanal 0=Temp: -50,0 .. 250,0 degC (16 bit)",
+                                  "Kanal 1=Druck: 0,000 .. 100,000 bar (32 bit) (DigitCode: 0-1000) (nicht aktiv)",
                                   "Kanal 2=Feuchte: 0 .. 100 %rF (8 bit)",
                               }));
 
@@ -101,12 +101,14 @@ TEST_F(SensorInfoTest, DetailLevelZeroAndEnglishTexts) {
                                   "Artikelnummer=4711",
                                   "Seriennummer=AB-1234",
                                   " = ",
-                                  "Kanal 0=Temp: -50.0 .. 250.0 degC (16 bit)",
-                                  "Kanal 1=Druck: 0.000 .. 100.000 bar (32 bit) (DigitCode: 0-1000) (nicht aktiv)",
+                                  "Kanal 0=Temp: -50,0 .. 250,0 degC (16 bit)",
+                                  "Kanal 1=Druck: 0,000 .. 100,000 bar (32 bit) (DigitCode: 0-1000) (nicht aktiv)",
                                   "Kanal 2=Feuchte: 0 .. 100 %rF (8 bit)",
                               }));
 
+  // Range ends follow the user's formats, the rest the language.
   SelectLanguage("en");
+  Info.SetFormatSettings(TFormatSettings::ForLanguage("en"));
   Info.SetDetailLevel(1);
   Info.RefreshInfoLines();
   const Lines& lines = Info.InfoLines();
@@ -147,8 +149,8 @@ TEST_F(SensorInfoTest, RangeDeviceLinesWithCalibrationDates) {
                                   "Anzahl der Messbereiche=2",
                                   "Standard-Messbereich=Bereich 1",
                                   " = ",
-                                  "Bereich 0=0.00 .. 100.00 mm",
-                                  "Bereich 1=-5.0 .. 5.0 V",
+                                  "Bereich 0=0,00 .. 100,00 mm",
+                                  "Bereich 1=-5,0 .. 5,0 V",
                               }));
 
   // A recalibration date not later than the calibration gives no line; no
@@ -162,8 +164,8 @@ TEST_F(SensorInfoTest, RangeDeviceLinesWithCalibrationDates) {
                                   " = ",
                                   "Kalibriert am=01.02.2000  00:00:00",
                                   " = ",
-                                  "Bereich 0=0.00 .. 100.00 mm",
-                                  "Bereich 1=-5.0 .. 5.0 V",
+                                  "Bereich 0=0,00 .. 100,00 mm",
+                                  "Bereich 1=-5,0 .. 5,0 V",
                               }));
 }
 
@@ -392,7 +394,7 @@ TEST_F(SensorInfoTest, MasterBlockCountsAndClassesAreCheckedFirst) {
   TInfoImage range;
   range.Header(1).RangeDevice(1, 2, 0, 0, 0).Range(0, 50, "mA", 1);
   Info.DecodeInfoBlock(range.Block());
-  EXPECT_EQ(Info.InfoLines().back(), "Bereich 0=0.0 .. 5.0 mA");
+  EXPECT_EQ(Info.InfoLines().back(), "Bereich 0=0,0 .. 5,0 mA");
   Info.DecodeInfoBlock(TPayloadView(range.Block().data(), 64));
   EXPECT_EQ(Info.RangeCount(), 1);
   TBytes shortRange = range.Block();
