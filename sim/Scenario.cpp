@@ -337,8 +337,24 @@ Messages answered: 0 identity (bus-address mode only), 2 information memory
 kind), 5 directory entries (multi-packet, 44 bytes per file), 6 open file (u16
 number, u16 mode; status 0, or 1 for an unknown file), 7 file data
 (multi-packet). Multi-packet requests carry the u32 offset; answers are at
-most 240 bytes and an empty answer ends the object. Unknown messages stay
-unanswered.
+most 240 bytes and an empty answer ends the object. Also: 10 device text (u16
+id, u8 language 0 en, 1 de, 7 es; the text and a 0 byte; text 1 is the
+language string "0;1;7:es:espanol", 17 "Command executed", 200 "Device
+ready", 201 "Temperature", 202 "Firmware 1.4"), 17 console (Logon/Logoff/NewPw/
+Lock/Free with the password "sim", PwState, Version "#202", Status "#200"),
+18 bus address, 19 pass-through mode, 23/24 text message and its status, 27
+clock (u32 seconds, u16 extra), 28 progress (u16 done of 10, advancing with
+each look; 1 byte 1 or 2 stops). Unknown messages stay unanswered.
+
+The remote master unit (--tcp, --tp-pty, --modem) answers for the first
+device: 0 identity + u16 status class + u16 status code + u16-counted status
+text "#200" + u32 group mask + u16-counted language string; 2 the whole
+information memory; 4 u32 kind -> u16 count and the 44-byte entries; 6 u16
+number, u16 mode -> the whole object; 8 u16 count, u16 numbers (deleted); 10
+u16 count, u16 language, u16 ids -> u16 count, then u16 id, u16 length, text
+per known text; 16 no groups; 19 mode and address; 21 and 29 status word 0;
+256 a raw request frame -> its raw answer frame; 257 no answer; the other
+direct messages as above, whole. Unknown messages come back with "a1".
 )";
 }
 

@@ -8,7 +8,9 @@
 #include "ovra/link/TpMasterConnector.h"
 #include "ovra/link/V24Log.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 
 namespace plova::test {
 namespace {
@@ -170,6 +172,36 @@ TEST(TpMaster, SilentMasterTimesOutOnEveryAttempt) {
     EXPECT_STREQ(e.what(), "TOvraTpConnector: Timeout Error. No start-symbol received.");
   }
   EXPECT_EQ(l.Master.Packets(), 4);
+}
+
+TEST(TpMaster, RefusedConnectionAndRetrigger) {
+  // A port nobody listens on: the loopback answers at once with a refusal.
+  int probe = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(probe);
+  TOvraTpMasterConnector c(nullptr);
+  std::vector<std::string> steps;
+  c.OnStep = [&](int, const std::string& text) { steps.push_back(text); };
+  try {
+    c.ConnectTcp("127.0.0.1", ntohs(addr.sin_port));
+    ADD_FAILURE();
+  } catch (const EOvraLinkError& e) {
+    EXPECT_STREQ(e.what(), "TOvraTpConnector: Network connection error: Connection refused");
+  }
+  EXPECT_FALSE(c.IsConnected());
+  EXPECT_EQ(steps.back(), "Error while setting up connection: Connection refused");
+
+  TLinked l([](const TSeenPacket& p, int) { return PacketText(Header(p.Get('m'), 0, 0, 0, p.Get('t')), ""); });
+  l.Connector.SendTpRetrigger();
+  std::vector<TSeenPacket> seen = l.Master.Seen();
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].Get('m'), 257);
+  EXPECT_EQ(seen[0].Data, "\x1b");
 }
 
 TEST(TpMaster, PasswordsStayOutOfTheLog) {
