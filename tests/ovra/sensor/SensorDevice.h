@@ -17,7 +17,7 @@
 
 namespace plova::test {
 
-struct TChannelSpec {
+struct TChannelFields {
   int32_t Low = 0;
   int32_t High = 1000;
   int16_t Digit1 = 0;
@@ -54,7 +54,7 @@ public:
     SetLongWord(maxMask, Bytes, 28);
     return *this;
   }
-  TInfoImage& Channel(const TChannelSpec& c) {
+  TInfoImage& Channel(const TChannelFields& c) {
     size_t at = 32 + 32 * size_t(Bytes[18]++);
     SetInteger(c.Low, Bytes, at);
     SetInteger(c.High, Bytes, at + 4);

@@ -79,7 +79,7 @@ TEST_F(SensorValuesTest, AnswersThatDoNotFitTheTableSetTheMismatchFlag) {
 TEST_F(SensorValuesTest, ItemDecodingSignsDigitCodesAndErrors) {
   struct Case {
     const char* Name;
-    TChannelSpec Channel;
+    TChannelFields Channel;
     TBytes Answer;
     double Value;
     std::string Error;
