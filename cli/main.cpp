@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "base/Texts.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -45,6 +46,8 @@ void PrintHelp() {
 void RegisterCommandGroups();
 
 int main(int argc, char** argv) {
+  // A device or pipe that goes away is a write error, not a silent exit.
+  std::signal(SIGPIPE, SIG_IGN);
   RegisterCommandGroups();
   TCliContext ctx;
   std::vector<std::string> args;

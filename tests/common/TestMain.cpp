@@ -4,6 +4,7 @@
 // parallel.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -38,6 +39,9 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
+  // A peer that goes away must show up as a write error, never kill the
+  // test process.
+  std::signal(SIGPIPE, SIG_IGN);
   ::testing::InitGoogleTest(&argc, argv);
   ::testing::AddGlobalTestEnvironment(new TPrivateFolders);
   return RUN_ALL_TESTS();
