@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace plova {
 
 namespace {
@@ -163,10 +165,18 @@ void TReferenzForm::UpdateLinks() {
   const TRecording* current = FManager.Current();
   const bool shown = FReferenceName != kNoReference;
   const bool canMake = FManager.Count() > 0 && current && current->FileName.string() != FReferenceName;
-  FMakeReferenceLink->setEnabled(canMake);
-  FApplyCurrentLink->setEnabled(canMake && shown);
   const bool onlyTheReference = FManager.Count() == 1 && FManager.Get(0) == FManager.Reference();
-  FApplyAllLink->setEnabled(FManager.Count() > 0 && !onlyTheReference && shown);
+  const std::pair<QLabel*, bool> states[] = {{FMakeReferenceLink, canMake},
+                                             {FApplyCurrentLink, canMake && shown},
+                                             {FApplyAllLink, FManager.Count() > 0 && !onlyTheReference && shown}};
+  for (const auto& [link, enabled] : states) {
+    link->setEnabled(enabled);
+    // The link colour is set for every colour group; a link that cannot
+    // run must look like one.
+    QPalette pal = link->palette();
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, palette().color(QPalette::Disabled, QPalette::WindowText));
+    link->setPalette(pal);
+  }
 }
 
 void TReferenzForm::MakeCurrentReferenceClick() {

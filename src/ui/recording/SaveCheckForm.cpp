@@ -11,6 +11,8 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace plova {
 
 namespace {
@@ -18,6 +20,8 @@ namespace {
 constexpr int kTextBase = 145;
 constexpr int kMinWidth = 420;
 constexpr int kMinHeight = 260;
+constexpr int kMaxListWidth = 640;
+constexpr int kListChrome = 48;  // check box, frame and scroll bar
 
 } // namespace
 
@@ -35,6 +39,9 @@ TSaveCheckForm::TSaveCheckForm(const QStringList& names, QWidget* parent)
   mainLayout->addWidget(header);
   FList = new QListWidget(main);
   FList->setObjectName("CheckListBox");
+  // Ticks are the only choice here; a highlighted row would look like one
+  // more. The current row stays for the keyboard (Space ticks).
+  FList->setSelectionMode(QAbstractItemView::NoSelection);
   for (const QString& name : names) {
     // File names are shown as they are, never as markup.
     auto* item = new QListWidgetItem(name, FList);
@@ -43,6 +50,11 @@ TSaveCheckForm::TSaveCheckForm(const QStringList& names, QWidget* parent)
     item->setToolTip(name);
   }
   if (FList->count() > 0) FList->setCurrentRow(0);
+  // Wide enough for the longest name, up to a width that still fits beside
+  // the main window; longer names show in full as tool tips.
+  int widest = 0;
+  for (const QString& name : names) widest = std::max(widest, FList->fontMetrics().horizontalAdvance(name));
+  FList->setMinimumWidth(std::clamp(widest + kListChrome, kMinWidth - 2 * kStandardMargin, kMaxListWidth));
   mainLayout->addWidget(FList, 1);
 
   auto* bottom = new QWidget(this);
