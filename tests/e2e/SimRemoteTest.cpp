@@ -131,6 +131,7 @@ TEST(RemoteRoute, TpFaultsAreRetriedThenReported) {
     const char* Text;  // in stderr
   } cases[] = {
       {"tp-crc:1:3", 0, ""},
+      {"tp-delay:300", 0, ""},
       {"tp-crc:1:4", 1, "TOvraTpConnector: Checksum incorrect"},
       {"tp-offset:1:4", 1, "TOvraTpConnector: Unexpected Offset"},
       {"tp-number:1:4", 1, "TOvraTpConnector: Unexpected MessageNumber"},

@@ -105,6 +105,19 @@ std::string FileName32(const std::string& name) {
   return s;
 }
 
+std::vector<uint8_t> CreateFileRequest(uint16_t kind, const std::string& name, uint32_t value, uint32_t dateTime,
+                                       uint32_t size) {
+  std::vector<uint8_t> b;
+  PutU16(b, 0);
+  PutU16(b, kind);
+  std::string n = FileName32(name);
+  b.insert(b.end(), n.begin(), n.end());
+  PutU32(b, value);
+  PutU32(b, dateTime);
+  PutU32(b, size);
+  return b;
+}
+
 std::vector<TOvraDirectoryEntry> DirectoryResult(const std::vector<uint8_t>& answer, const std::string& owner) {
   TOvraPayloadReader r(answer, owner);
   uint16_t count = r.U16("file count");

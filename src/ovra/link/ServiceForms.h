@@ -86,6 +86,10 @@ TOvraDeviceProgress ProgressResult(const std::vector<uint8_t>& answer);
 
 // A file name field: 32 characters, cut or padded with blanks.
 std::string FileName32(const std::string& name);
+// Message 20 (create file), 48 bytes: u16 0, u16 kind, the name as
+// FileName32, u32 file value, u32 date and time, u32 size.
+std::vector<uint8_t> CreateFileRequest(uint16_t kind, const std::string& name, uint32_t value, uint32_t dateTime,
+                                       uint32_t size);
 
 std::vector<TOvraDirectoryEntry> DirectoryResult(const std::vector<uint8_t>& answer, const std::string& owner);
 

@@ -4,6 +4,7 @@
 #include "FakeMaster.h"
 
 #include "base/Errors.h"
+#include "base/MainThread.h"
 #include "ovra/link/TextHandler.h"
 #include "ovra/link/TpDistributor.h"
 #include "ovra/link/TpMasterConnector.h"
@@ -259,6 +260,27 @@ TEST(TpDistributor, DirectoryFilesAndSmallServices) {
   EXPECT_EQ(p.Done, 4);
   EXPECT_EQ(p.Total, 8);
   EXPECT_TRUE(r.Distributor.StopOperation(1));
+}
+
+TEST(TpDistributor, DownloadRunsOnTheWorkerAndReportsCompleteOrShort) {
+  TMainThreadQueue queue;
+  queue.Install();
+  std::string object(7000, '\0');
+  for (size_t i = 0; i < object.size(); ++i) object[i] = static_cast<char>(i % 251);
+  TRemote r([&](long long m, const std::string& req) { return m == 6 && req == U16(3) + U16(1) ? object : ""; });
+  std::vector<uint8_t> done;
+  int progress = -1;
+  r.Distributor.OnDownloadDone = [&](const std::vector<uint8_t>& bytes) { done = bytes; };
+  r.Distributor.OnDownloadProgress = [&](int n) { progress = n; };
+  r.Distributor.StartDownload(3, 7000);
+  for (int i = 0; i < 200 && done.empty(); ++i) queue.WaitAndDrain(50);
+  EXPECT_EQ(done, std::vector<uint8_t>(object.begin(), object.end()));
+  EXPECT_EQ(progress, -1);
+  // An object shorter than the directory promised comes back as a count.
+  r.Distributor.StartDownload(3, 9000);
+  for (int i = 0; i < 200 && progress == -1; ++i) queue.WaitAndDrain(50);
+  EXPECT_EQ(progress, 7000);
+  SetMainThreadPoster(nullptr);
 }
 
 } // namespace
