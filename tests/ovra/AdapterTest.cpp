@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace plova::test {
@@ -275,6 +277,49 @@ TEST(SpiPort, ClocksEveryByteThroughTheAdapter) {
   EXPECT_EQ(port.Read(&b, 1), 1);
   EXPECT_EQ(b, 0x3E);
   EXPECT_EQ(device.Received(), "X5AGAY8J1440Y8W01Y8WABY8W00");
+}
+
+// The BL233B set-up goes out once the line runs at its rate, and the purge
+// that starts every exchange leaves the output alone: flushing it can drop
+// the set-up the adapter has not taken yet (a pseudo-terminal drops what
+// still sits in its flip buffer, a UART what it has not sent). The window is
+// microseconds wide, so this checks the order and the purge's reach; the
+// adapter runs against ovra-sim meet the race itself.
+TEST(Bl233bPorts, SetUpSurvivesThePurgeBeforeTheFirstExchange) {
+  struct TCase {
+    const char* Name;
+    std::unique_ptr<TOvraV24Port> Port;
+    const char* SetUp;
+  };
+  TCase cases[] = {{"i2c", std::make_unique<TOvraV24I2CPort>(), "G3"},
+                   {"spi", std::make_unique<TOvraV24SpiPort>(), "X5AGAY8J1440"}};
+  for (auto& c : cases) {
+    TPtyDevice device;
+    ASSERT_TRUE(c.Port->Open(device.Path())) << c.Name;
+    EXPECT_EQ(device.Received(), "") << c.Name << ": nothing before the line settings";
+    ASSERT_TRUE(c.Port->Init(57600, 0)) << c.Name;
+    c.Port->Purge(true, true, true, true);
+    device.Start(nullptr);
+    for (int i = 0; i < 100 && device.Received().size() < std::string(c.SetUp).size(); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(device.Received(), c.SetUp) << c.Name;
+    device.Stop();
+  }
+}
+
+// The address given after the port type still reaches the I2C port.
+TEST(Bl233bPorts, ConnectorHandsTheAddressToTheCurrentPort) {
+  TOvraV24Connector conn;
+  conn.SetPortType(TOvraV24Connector::kPortI2C);
+  conn.SetI2CAddress(0x48);
+  auto* port = dynamic_cast<TOvraV24I2CPort*>(conn.Port());
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(port->WriteAddress(), 0x90);
+  conn.SetPortType(TOvraV24Connector::kPortCanLawicel);
+  conn.SetCanBitrateIndex(3);
+  auto* can = dynamic_cast<TOvraV24CanLawicelPort*>(conn.Port());
+  ASSERT_NE(can, nullptr);
+  EXPECT_EQ(can->BitrateIndex(), 3);
 }
 
 } // namespace

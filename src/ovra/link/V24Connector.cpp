@@ -6,6 +6,7 @@
 #include "base/Tick.h"
 #include "ovra/link/V24Log.h"
 #include "ovra/port/CanLawicelPort.h"
+#include "ovra/port/CanPort.h"
 #include "ovra/port/CanSimulationPort.h"
 #include "ovra/port/I2CPort.h"
 #include "ovra/port/SpiPort.h"
@@ -146,6 +147,16 @@ void TOvraV24Connector::SetPortType(uint8_t type) {
   Close();
   FPort = CreatePort(type);
   if (type == kPortHart) ResetByteTimeout();
+}
+
+void TOvraV24Connector::SetI2CAddress(int address) {
+  FI2CAddress = address;
+  if (auto* i2c = dynamic_cast<TOvraV24I2CPort*>(FPort.get())) i2c->SetAddress(address);
+}
+
+void TOvraV24Connector::SetCanBitrateIndex(int index) {
+  FCanBitrateIndex = index;
+  if (auto* can = dynamic_cast<TOvraV24CanPort*>(FPort.get())) can->SetBitrateIndex(index);
 }
 
 void TOvraV24Connector::SetPort(std::unique_ptr<TOvraV24Port> port) {

@@ -74,10 +74,12 @@ public:
   uint8_t PortType() const { return FPortType; }
   // Replaces the port by the class of the type (closing the old one).
   void SetPortType(uint8_t type);
+  // Both reach the current adapter port as well, whichever is set first; a
+  // changed CAN bit rate takes effect when the port is next opened.
   int I2CAddress() const { return FI2CAddress; }
-  void SetI2CAddress(int address) { FI2CAddress = address; }
+  void SetI2CAddress(int address);
   int CanBitrateIndex() const { return FCanBitrateIndex; }
-  void SetCanBitrateIndex(int index) { FCanBitrateIndex = index; }
+  void SetCanBitrateIndex(int index);
   // Puts another port object in place (tests, or a port built elsewhere);
   // the old one is closed.
   void SetPort(std::unique_ptr<TOvraV24Port> port);

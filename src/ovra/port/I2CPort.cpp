@@ -16,9 +16,16 @@ int WriteText(TOvraV24Port& port, const std::string& s) {
 bool TOvraV24I2CPort::Open(const std::string& path, int inQueueSize, int outQueueSize) {
   if (!TOvraV24Port::Open(path, inQueueSize, outQueueSize)) return false;
   FRing.Reset();
-  // Bus 3 of the adapter runs at 3.3 V, as the sensors do.
-  WriteText(*this, "G3");
   return true;
+}
+
+bool TOvraV24I2CPort::InitSerial(int baudrate, int handshake, int parity) {
+  if (!TOvraV24Port::InitSerial(baudrate, handshake, parity)) return false;
+  FRing.Reset();
+  // Sent only once the line runs at its rate: a command sent before would
+  // reach the adapter garbled, and the line set-up's flush may drop it.
+  // Bus 3 of the adapter runs at 3.3 V, as the sensors do.
+  return WriteText(*this, "G3") == 2;
 }
 
 int TOvraV24I2CPort::Write(const uint8_t* buf, int count) {
@@ -50,7 +57,12 @@ bool TOvraV24I2CPort::WaitForInput(int) { return true; }
 
 bool TOvraV24I2CPort::Purge(bool txAbort, bool rxAbort, bool rxClear, bool txClear) {
   if (rxAbort || rxClear) FRing.Reset();
-  return TOvraV24Port::Purge(txAbort, rxAbort, rxClear, txClear);
+  // The line carries adapter commands, not the device's bytes: dropping
+  // unsent output would cut a command in half (or drop the adapter's set-up
+  // just written), and leave the adapter misreading everything after it.
+  (void)txAbort;
+  (void)txClear;
+  return TOvraV24Port::Purge(false, rxAbort, rxClear, false);
 }
 
 std::string TOvraV24I2CPort::TakeRecord() {

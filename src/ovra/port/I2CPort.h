@@ -11,6 +11,8 @@ namespace plova {
 class TOvraV24I2CPort : public TOvraV24Port {
 public:
   bool Open(const std::string& path, int inQueueSize = 16384, int outQueueSize = 1024) override;
+  // The line settings, then the adapter's bus selection.
+  bool InitSerial(int baudrate, int handshake, int parity) override;
   int Write(const uint8_t* buf, int count) override;
   // Fetches one byte from the sensor, then answers the ring's count.
   int InQueueCount() override;

@@ -16,12 +16,20 @@ int WriteText(TOvraV24Port& port, const std::string& s) {
 bool TOvraV24SpiPort::Open(const std::string& path, int inQueueSize, int outQueueSize) {
   if (!TOvraV24Port::Open(path, inQueueSize, outQueueSize)) return false;
   FRing.Reset();
+  return true;
+}
+
+bool TOvraV24SpiPort::InitSerial(int baudrate, int handshake, int parity) {
+  if (!TOvraV24Port::InitSerial(baudrate, handshake, parity)) return false;
+  FRing.Reset();
+  // The reset and set-up go out only once the line runs at its rate: sent
+  // before, they would reach the adapter garbled, and the line set-up's
+  // flush may drop them.
   SleepMs(10);
-  WriteText(*this, "X5A");
+  if (WriteText(*this, "X5A") != 3) return false;
   // The adapter needs this long after its reset before it takes the set-up.
   SleepMs(500);
-  WriteText(*this, "GAY8J1440");
-  return true;
+  return WriteText(*this, "GAY8J1440") == 9;
 }
 
 uint8_t TOvraV24SpiPort::ExchangeByte(uint8_t b) {
@@ -55,7 +63,12 @@ bool TOvraV24SpiPort::WaitForInput(int) { return true; }
 
 bool TOvraV24SpiPort::Purge(bool txAbort, bool rxAbort, bool rxClear, bool txClear) {
   if (rxAbort || rxClear) FRing.Reset();
-  return TOvraV24Port::Purge(txAbort, rxAbort, rxClear, txClear);
+  // The line carries adapter commands, not the device's bytes: dropping
+  // unsent output would cut a command in half (or drop the adapter's set-up
+  // just written), and leave the adapter misreading everything after it.
+  (void)txAbort;
+  (void)txClear;
+  return TOvraV24Port::Purge(false, rxAbort, rxClear, false);
 }
 
 std::string TOvraV24SpiPort::TakeRecord() {

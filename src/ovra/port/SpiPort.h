@@ -11,6 +11,8 @@ namespace plova {
 class TOvraV24SpiPort : public TOvraV24Port {
 public:
   bool Open(const std::string& path, int inQueueSize = 16384, int outQueueSize = 1024) override;
+  // The line settings, then the adapter's reset and SPI set-up.
+  bool InitSerial(int baudrate, int handshake, int parity) override;
   // Answers 2 × count (two hexadecimal digits per byte on the line).
   int Write(const uint8_t* buf, int count) override;
   int InQueueCount() override;
