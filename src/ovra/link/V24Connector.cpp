@@ -175,7 +175,18 @@ void TOvraV24Connector::Purge() { FPort->Purge(true, true, true, true); }
 // Log
 // ---------------------------------------------------------------------------
 
+void TOvraV24Connector::AttachLog(TOvraV24Log* log) {
+  FLog = log;
+  // A writer that loaded the old log before the store is still using it.
+  while (FLogWriters.load() > 0) std::this_thread::yield();
+}
+
 void TOvraV24Connector::AddLog(const std::string& text) {
+  struct TWriter {
+    std::atomic<int>& Count;
+    explicit TWriter(std::atomic<int>& c) : Count(c) { ++Count; }
+    ~TWriter() { --Count; }
+  } writer(FLogWriters);
   TOvraV24Log* log = FLog.load();
   if (!log) return;
   float seconds = static_cast<float>(GetTickCount32() - FOpenTick.load()) / 1000.0f;

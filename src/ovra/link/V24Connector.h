@@ -169,8 +169,9 @@ public:
 
   // --- traffic log ---------------------------------------------------------
   // The log is not owned; nullptr switches logging off. Detach it before
-  // freeing it.
-  void AttachLog(TOvraV24Log* log) { FLog = log; }
+  // freeing it: detaching waits until a line the transfer worker is
+  // writing at that moment is in, so the log can go right after.
+  void AttachLog(TOvraV24Log* log);
   TOvraV24Log* Log() const { return FLog.load(); }
   bool IsLogging() const { return FLog.load() != nullptr; }
   void AddLog(const std::string& text);
@@ -225,6 +226,8 @@ private:
   // Mask of the last request's data bytes, also applied to its echo.
   std::vector<bool> FRequestMask;
   std::atomic<TOvraV24Log*> FLog{nullptr};
+  // Lines being written right now (by the caller's thread or the worker).
+  std::atomic<int> FLogWriters{0};
   TOvraV24LogMask FLogMask;
   TOvraV24Monitor FMonitor;
   std::atomic<uint32_t> FOpenTick{0};

@@ -72,7 +72,45 @@ std::string ByteRow(int index, const TLoggedByte& b) {
 
 const char* const kEqualsLine = "======================================";
 
+// The payload in groups of four: each byte, the 16-bit value after bytes 1
+// and 3 of a group and the 32-bit value after byte 3; groupEnd closes a group.
+// Masked bytes hide every value they take part in.
+void AppendByteTable(std::vector<std::string>& out, const std::vector<TLoggedByte>& data, const char* groupEnd) {
+  auto value = [&](size_t i) -> int64_t { return data[i].Value; };
+  bool anyMasked = false;
+  for (size_t i = 0; i < data.size(); ++i) {
+    size_t g = i % 4;
+    if (g == 0) anyMasked = false;
+    anyMasked = anyMasked || data[i].Masked;
+    std::string row = ByteRow(static_cast<int>(i), data[i]);
+    if (g == 1 && !data[i].Masked && !data[i - 1].Masked)
+      row += Format("  %6d", {static_cast<int>(value(i - 1) | value(i) << 8)});
+    if (g == 3 && !anyMasked) {
+      int v16 = static_cast<int>(value(i - 1) | value(i) << 8);
+      int32_t v32 = static_cast<int32_t>(
+          static_cast<uint32_t>(value(i - 3) | value(i - 2) << 8 | value(i - 1) << 16 | value(i) << 24));
+      row += Format("  %6d  %12d", {v16, v32});
+    }
+    out.push_back(row);
+    if (g == 1) out.push_back(" -----------------------");
+    if (g == 3) out.push_back(groupEnd);
+  }
+}
+
 } // namespace
+
+std::vector<std::string> TOvraV24Log::ByteTable(const std::vector<uint8_t>& data) {
+  std::vector<std::string> out;
+  if (data.empty()) {
+    out.push_back("no data");
+  } else {
+    std::vector<TLoggedByte> bytes;
+    for (uint8_t b : data) bytes.push_back({false, b});
+    AppendByteTable(out, bytes, "--------------------------------------");
+  }
+  out.push_back(kEqualsLine);
+  return out;
+}
 
 std::vector<std::string> TOvraV24Log::DetailLines(const std::string& line) {
   std::vector<std::string> out;
@@ -94,25 +132,7 @@ std::vector<std::string> TOvraV24Log::DetailLines(const std::string& line) {
       return out;
     }
     std::vector<TLoggedByte> data(frame.begin() + 4, frame.end() - 2);
-    auto value = [&](size_t i) -> int64_t { return data[i].Value; };
-    bool anyMasked = false;
-    for (size_t i = 0; i < data.size(); ++i) {
-      size_t g = i % 4;
-      anyMasked = anyMasked || data[i].Masked;
-      if (g == 0) anyMasked = data[i].Masked;
-      std::string row = ByteRow(static_cast<int>(i), data[i]);
-      if (g == 1 && !data[i].Masked && !data[i - 1].Masked)
-        row += Format("  %6d", {static_cast<int>(value(i - 1) | value(i) << 8)});
-      if (g == 3 && !anyMasked) {
-        int v16 = static_cast<int>(value(i - 1) | value(i) << 8);
-        int32_t v32 = static_cast<int32_t>(static_cast<uint32_t>(value(i - 3) | value(i - 2) << 8 |
-                                                                 value(i - 1) << 16 | value(i) << 24));
-        row += Format("  %6d  %12d", {v16, v32});
-      }
-      out.push_back(row);
-      if (g == 1) out.push_back(" -----------------------");
-      if (g == 3) out.push_back(kEqualsLine);
-    }
+    AppendByteTable(out, data, kEqualsLine);
     return out;
   }
   return out;

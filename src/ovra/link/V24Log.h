@@ -9,6 +9,7 @@
 // detail shows as "*".
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -27,6 +28,9 @@ public:
   // row, or the frame header and the payload of an "Adr" line in groups of
   // four with their 16- and 32-bit values; empty for other lines.
   static std::vector<std::string> DetailLines(const std::string& line);
+  // An answer in the same four-byte layout, each group closed by a line of
+  // "-" and the whole by a line of "="; "no data" for an empty answer.
+  static std::vector<std::string> ByteTable(const std::vector<uint8_t>& data);
 
   // Called on the UI thread after a line was added (the window scrolls to
   // its end). Set before transfers start.

@@ -52,15 +52,25 @@ TOvraV24MonitorStats TOvraV24Monitor::Stats() const {
   return FStats;
 }
 
-std::string TOvraV24Monitor::StatisticsText() const {
-  TOvraV24MonitorStats s = Stats();
+std::string TOvraV24Monitor::StatisticsText() const { return StatisticsText(Stats()); }
+
+std::string TOvraV24Monitor::StatisticsText(const TOvraV24MonitorStats& s) {
   return Format("Count:%5d   Last:%5dms   Min:%5dms   Max:%5dms   Avg:%5dms   Error:%5d",
                 {s.Count, s.Last, s.Minimum, s.Maximum, s.Average, s.ErrorCount});
 }
 
+void TOvraV24Monitor::SetOnChange(std::function<void(const TOvraV24MonitorStats&)> handler) {
+  std::lock_guard<std::mutex> lock(FMutex);
+  OnChange = std::move(handler);
+}
+
 void TOvraV24Monitor::Notify(const TOvraV24MonitorStats& s) {
-  if (!OnChange) return;
-  auto handler = OnChange;
+  std::function<void(const TOvraV24MonitorStats&)> handler;
+  {
+    std::lock_guard<std::mutex> lock(FMutex);
+    handler = OnChange;
+  }
+  if (!handler) return;
   PostToMainThread([handler, s] { handler(s); });
 }
 

@@ -30,9 +30,13 @@ public:
   TOvraV24MonitorStats Stats() const;
   // "Count:%5d   Last:%5dms   Min:%5dms   Max:%5dms   Avg:%5dms   Error:%5d"
   std::string StatisticsText() const;
+  static std::string StatisticsText(const TOvraV24MonitorStats& s);
 
-  // Set before transfers start; called through PostToMainThread.
+  // Called through PostToMainThread with a copy of the figures. Set it with
+  // SetOnChange while transfers may run (a window opened or closed during a
+  // download); the plain member is for set-up before any exchange.
   std::function<void(const TOvraV24MonitorStats&)> OnChange;
+  void SetOnChange(std::function<void(const TOvraV24MonitorStats&)> handler);
 
 private:
   void Notify(const TOvraV24MonitorStats& s);
