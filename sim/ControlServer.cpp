@@ -96,6 +96,18 @@ std::string TControlServer::Execute(const std::string& line) {
       if (addr.size() != 1 || text.size() > 14) return "error: bad address or identity";
       return FBus.SwapIdentity(addr[0], text) ? "ok" : "error: no device at " + addr;
     }
+    if (what == "channel") {
+      const TJsonValue* a = cmd.Find("address");
+      const TJsonValue* index = cmd.Find("index");
+      const TJsonValue* active = cmd.Find("active");
+      if (!index || !active) return "error: channel needs \"index\" and \"active\"";
+      std::string addr = a ? a->AsString("address") : "+";
+      if (addr.size() != 1) return "error: bad address";
+      bool on = active->AsBool("active");
+      return FBus.SetChannelActive(addr[0], static_cast<size_t>(index->AsInt("index", 0, 31)), on)
+                 ? "ok"
+                 : "error: no such device or channel at " + addr;
+    }
     if (what == "cut") {
       for (auto& f : FFrontEnds) f->CutLink();
       return "ok";

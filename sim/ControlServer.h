@@ -3,6 +3,7 @@
 // One JSON object per line, one answer line each: "ok", or "error: " and
 // the reason.
 //   {"cmd": "identity", "address": "+", "identity": "NEW DEVICE 01"}
+//   {"cmd": "channel", "address": "+", "index": 1, "active": true}   switch a channel on or off
 //   {"cmd": "cut"}                               every front-end drops its link now
 //   {"cmd": "fault", "fault": "checksum:0:1"}    as --fault
 //   {"cmd": "clear"} / {"cmd": "clear", "kind": "checksum"}   ("kind": "tp-…" clears the TP faults)

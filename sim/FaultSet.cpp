@@ -19,6 +19,7 @@ constexpr TKindName KindNames[] = {
     {TFaultKind::NoEtx, "no-etx"},       {TFaultKind::Echo, "echo"},
     {TFaultKind::DoubleEcho, "double-echo"}, {TFaultKind::Silent, "silent"},
     {TFaultKind::Status, "status"},      {TFaultKind::Cut, "cut"},
+    {TFaultKind::DataLong, "data-long"}, {TFaultKind::DataShort, "data-short"},
 };
 
 int ParseField(const std::string& s, const char* what, int hi) {

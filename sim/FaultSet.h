@@ -18,6 +18,8 @@ enum class TFaultKind {
   Silent,      // no answer at all
   Status,      // a multi-packet packet answered with an error status
   Cut,         // the link closes after COUNT answered packets
+  DataLong,    // a well-framed answer with one data byte more than the message holds
+  DataShort,   // ... with the last data byte left out
 };
 
 struct TFault {

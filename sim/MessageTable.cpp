@@ -51,6 +51,27 @@ TAnswerData Information(TSimDevice& d, const TDeviceRequest& r) {
                               image.begin() + static_cast<std::ptrdiff_t>(start + count));
 }
 
+// 1: the device state.
+TAnswerData State(TSimDevice& d, const TDeviceRequest& r) {
+  if (!r.Data.empty()) return std::nullopt;
+  return d.StateAnswer();
+}
+
+// 3: the live values; a one-byte selector 1 resets minimum and maximum.
+TAnswerData Values(TSimDevice& d, const TDeviceRequest& r) {
+  if (r.Data.size() > 1) return std::nullopt;
+  return d.ValuesAnswer(r.Data.size() == 1 && r.Data[0] == 1);
+}
+
+// 9: the sensor constellation.
+TAnswerData Constellation(TSimDevice& d, const TDeviceRequest& r) { return d.ConstellationAnswer(r.Data); }
+
+// 15: one line of the feature list.
+TAnswerData FeatureLine(TSimDevice& d, const TDeviceRequest& r) {
+  if (r.Data.size() != 1) return std::nullopt;
+  return d.FeatureLine(r.Data[0]);
+}
+
 // 4: the number of files of a kind; it also selects what message 5 lists.
 TAnswerData DirectorySize(TSimDevice& d, const TDeviceRequest& r) {
   if (r.Data.size() != 4) return std::nullopt;
@@ -135,12 +156,16 @@ TAnswerData Progress(TSimDevice& d, const TDeviceRequest& r) {
 const std::map<uint8_t, TMessage>& Table() {
   static const std::map<uint8_t, TMessage> table = {
       {0, {Identity, false}},
+      {1, {State, false}},
       {2, {Information, false}},
+      {3, {Values, false}},
       {4, {DirectorySize, false}},
       {5, {DirectoryEntries, true}},
       {6, {OpenFile, false}},
       {7, {FileData, true}},
+      {9, {Constellation, false}},
       {10, {Text, false}},
+      {15, {FeatureLine, false}},
       {17, {ConsoleCommand, false}},
       {18, {BusAddress, false}},
       {19, {PassThrough, false}},

@@ -100,14 +100,17 @@ std::optional<TBytes> RawFrame(TSimBus& bus, const TBytes& r) {
   return TBytes{};
 }
 
-// The direct messages a master passes on unchanged.
-std::optional<TBytes> Direct(TSimDevice& d, uint8_t number, const TBytes& r) {
+// The direct messages a master passes on unchanged (with the device's data
+// faults: a wrong-length answer reaches the workstation as the device gave it).
+std::optional<TBytes> Direct(TSimBus& bus, TSimDevice& d, uint8_t number, const TBytes& r) {
   const TMessage* m = FindMessage(number);
   if (!m || m->MultiPacket) return std::nullopt;
   TDeviceRequest request;
   request.Number = number;
   request.Data = r;
-  return m->Answer(d, request);
+  std::optional<TBytes> answer = m->Answer(d, request);
+  if (answer) bus.ApplyDataFaults(number, false, *answer);
+  return answer;
 }
 
 } // namespace
@@ -119,11 +122,7 @@ std::optional<TBytes> RemoteAnswer(TSimBus& bus, int number, const TBytes& r) {
   if (!d) return std::nullopt;
   switch (number) {
     case 0: return Identity(*d);
-    case 2: {
-      TBytes image = d->InfoImage();
-      image.resize(std::max<size_t>(image.size(), 1056), 0);
-      return image;
-    }
+    case 2: return d->InfoBlock();
     case 4: return Directory(*d, r);
     case 6: return FileObject(*d, r);
     case 8: return DeleteFiles(*d, r);
@@ -138,7 +137,7 @@ std::optional<TBytes> RemoteAnswer(TSimBus& bus, int number, const TBytes& r) {
     case 29: return TBytes{0, 0};
     default:
       if (number < 0 || number > 255) return std::nullopt;
-      return Direct(*d, static_cast<uint8_t>(number), r);
+      return Direct(bus, *d, static_cast<uint8_t>(number), r);
   }
 }
 

@@ -70,7 +70,7 @@ std::vector<uint8_t> HexBytes(const TJsonValue& v, const std::string& what) {
 }
 
 TChannelDescription ReadChannel(const TJsonValue& j, const std::string& what) {
-  CheckMembers(j, what, {"name", "unit", "decimals", "size", "low", "high", "value"});
+  CheckMembers(j, what, {"name", "unit", "decimals", "size", "low", "high", "value", "active", "min", "max", "digits"});
   TChannelDescription c;
   c.Name = Text(j, "name", 10, what, "");
   c.Unit = Text(j, "unit", 8, what, "");
@@ -81,7 +81,84 @@ TChannelDescription ReadChannel(const TJsonValue& j, const std::string& what) {
   c.High = static_cast<int32_t>(Int(j, "high", INT32_MIN, INT32_MAX, 1000, what));
   if (c.High < c.Low) throw EJsonError(what + ": high is below low", j.Line());
   c.Value = static_cast<int32_t>(Int(j, "value", INT32_MIN, INT32_MAX, c.Low, what));
+  if (const TJsonValue* a = j.Find("active")) c.Active = a->AsBool(what + ".active");
+  c.HasMin = j.Find("min") != nullptr;
+  c.HasMax = j.Find("max") != nullptr;
+  c.Min = static_cast<int32_t>(Int(j, "min", INT32_MIN, INT32_MAX, c.Value, what));
+  c.Max = static_cast<int32_t>(Int(j, "max", INT32_MIN, INT32_MAX, c.Value, what));
+  if (const TJsonValue* d = j.Find("digits")) {
+    const auto& a = d->AsArray(what + ".digits");
+    if (a.size() != 2) throw EJsonError(what + ".digits needs two numbers", d->Line());
+    c.Digit1 = static_cast<int16_t>(a[0].AsInt(what + ".digits", INT16_MIN, INT16_MAX));
+    c.Digit2 = static_cast<int16_t>(a[1].AsInt(what + ".digits", INT16_MIN, INT16_MAX));
+  }
   return c;
+}
+
+TRangeDescription ReadRange(const TJsonValue& j, const std::string& what) {
+  CheckMembers(j, what, {"low", "high", "unit", "decimals"});
+  TRangeDescription r;
+  r.Low = static_cast<int32_t>(Int(j, "low", INT32_MIN, INT32_MAX, 0, what));
+  r.High = static_cast<int32_t>(Int(j, "high", INT32_MIN, INT32_MAX, 1000, what));
+  r.Unit = Text(j, "unit", 7, what, "");
+  r.Decimals = static_cast<int>(Int(j, "decimals", 0, 8, 0, what));
+  return r;
+}
+
+TConstellationSensor ReadSensor(const TJsonValue& j, const std::string& what) {
+  CheckMembers(j, what, {"kind", "name", "designation", "channels"});
+  TConstellationSensor s;
+  s.Kind = static_cast<uint8_t>(Int(j, "kind", 0, 255, 1, what));
+  s.Name = Text(j, "name", 16, what, "");
+  s.Designation = Text(j, "designation", 8, what, "");
+  if (const TJsonValue* cs = j.Find("channels")) {
+    const auto& a = cs->AsArray(what + ".channels");
+    if (a.size() > 32) throw EJsonError(what + " has more than 32 channels", cs->Line());
+    for (size_t i = 0; i < a.size(); ++i)
+      s.Channels.push_back(ReadChannel(a[i], what + ".channels[" + std::to_string(i) + "]"));
+  }
+  return s;
+}
+
+void ReadState(const TJsonValue& j, const std::string& what, TDeviceDescription& d) {
+  CheckMembers(j, what, {"class", "code", "text", "mask"});
+  d.StateClass = static_cast<uint8_t>(Int(j, "class", 0, 255, 0, what));
+  d.StateCode = static_cast<int16_t>(Int(j, "code", INT16_MIN, INT16_MAX, 0, what));
+  d.StateText = Text(j, "text", 200, what, d.StateText);
+  d.StateMask = static_cast<uint32_t>(Int(j, "mask", 0, UINT32_MAX, 0, what));
+}
+
+void ReadRangeDevice(const TJsonValue& j, const std::string& what, TDeviceDescription& d) {
+  if (const TJsonValue* c = j.Find("calibration")) {
+    const auto& a = c->AsArray(what + ".calibration");
+    if (a.size() != 2) throw EJsonError(what + ".calibration needs two numbers", c->Line());
+    d.Calibration1 = static_cast<uint16_t>(a[0].AsInt(what + ".calibration", 0, 65535));
+    d.Calibration2 = static_cast<uint16_t>(a[1].AsInt(what + ".calibration", 0, 65535));
+  }
+  d.CalibrationDate = static_cast<uint32_t>(Int(j, "calibrated", 0, UINT32_MAX, 0, what));
+  d.RecalibrationDate = static_cast<uint32_t>(Int(j, "recalibration", 0, UINT32_MAX, 0, what));
+  d.StandardRange = static_cast<uint8_t>(Int(j, "standard_range", 0, 255, 0, what));
+  if (const TJsonValue* l = j.Find("linearisation")) {
+    const auto& a = l->AsArray(what + ".linearisation");
+    if (a.empty() || a.size() > 8) throw EJsonError(what + ".linearisation holds a number and up to 7 values", l->Line());
+    for (const TJsonValue& v : a) d.Linearisation.push_back(static_cast<uint16_t>(v.AsInt(what + ".linearisation", 0, 65535)));
+  }
+  if (const TJsonValue* rs = j.Find("ranges")) {
+    const auto& a = rs->AsArray(what + ".ranges");
+    if (a.size() > 32) throw EJsonError(what + " has more than 32 ranges", rs->Line());
+    for (size_t i = 0; i < a.size(); ++i) d.Ranges.push_back(ReadRange(a[i], what + ".ranges[" + std::to_string(i) + "]"));
+  }
+}
+
+void ReadConstellation(const TJsonValue& j, const std::string& what, TDeviceDescription& d) {
+  CheckMembers(j, what, {"sensors", "digital_inputs"});
+  d.DigitalInputs = static_cast<uint8_t>(Int(j, "digital_inputs", 0, 255, 0, what));
+  if (const TJsonValue* ss = j.Find("sensors")) {
+    const auto& a = ss->AsArray(what + ".sensors");
+    if (a.size() > 255) throw EJsonError(what + " has more than 255 sensors", ss->Line());
+    for (size_t i = 0; i < a.size(); ++i)
+      d.Constellation.push_back(ReadSensor(a[i], what + ".sensors[" + std::to_string(i) + "]"));
+  }
 }
 
 TStoredFile ReadFile(const TJsonValue& j, const TDeviceDescription& device, const std::string& what) {
@@ -119,7 +196,9 @@ TStoredFile ReadFile(const TJsonValue& j, const TDeviceDescription& device, cons
 TDeviceDescription ReadDevice(const TJsonValue& j, const std::string& what) {
   CheckMembers(j, what,
                {"address", "identity", "class", "classification", "part", "serial", "prefix",
-                "function", "features", "channels", "files"});
+                "function", "features", "channels", "files", "feature_text", "state", "calibration",
+                "calibrated", "recalibration", "standard_range", "linearisation", "ranges",
+                "constellation"});
   TDeviceDescription d;
   std::string addr = Text(j, "address", 1, what, "+");
   if (addr.size() != 1 || !(addr[0] == '+' || (addr[0] >= 'a' && addr[0] <= 'z')))
@@ -153,6 +232,18 @@ TDeviceDescription ReadDevice(const TJsonValue& j, const std::string& what) {
     for (size_t i = 0; i < a.size(); ++i)
       d.Channels.push_back(ReadChannel(a[i], what + ".channels[" + std::to_string(i) + "]"));
   }
+  if (const TJsonValue* ft = j.Find("feature_text")) {
+    const auto& a = ft->AsArray(what + ".feature_text");
+    if (a.size() > 100) throw EJsonError(what + ".feature_text has more than 100 lines", ft->Line());
+    for (const TJsonValue& line : a) {
+      d.FeatureLines.push_back(line.AsString(what + ".feature_text"));
+      if (d.FeatureLines.back().size() > 254)
+        throw EJsonError(what + ".feature_text holds a line longer than 254 characters", line.Line());
+    }
+  }
+  if (const TJsonValue* st = j.Find("state")) ReadState(*st, what + ".state", d);
+  ReadRangeDevice(j, what, d);
+  if (const TJsonValue* c = j.Find("constellation")) ReadConstellation(*c, what + ".constellation", d);
   if (const TJsonValue* fs = j.Find("files")) {
     const auto& a = fs->AsArray(what + ".files");
     if (a.size() > 32000) throw EJsonError(what + " has more than 32000 files", fs->Line());
@@ -304,8 +395,21 @@ errors, so a misspelt name is reported with its line.
       "features": {"a": 8, "b": 0},   feature bytes A and B of the information
       "channels": [                   at most 32
         {"name": "Temp", "unit": "C", "decimals": 1, "size": 2,
-         "low": -400, "high": 1250, "value": 215}
-      ],                              low, high, value: fixed values (value x 10^decimals)
+         "low": -400, "high": 1250, "value": 215,
+         "active": true, "min": -12, "max": 300, "digits": [0, 1000]}
+      ],                              low, high, value, min, max: fixed values (value x
+                                      10^decimals); "min"/"max" present: the live values
+                                      carry them (value coding words 2 and 3); "active"
+                                      false: the channel is off and sends no value;
+                                      "digits": the digit codes of the descriptor
+      "feature_text": ["fwu,cmp\\", "ctb=1000,time"],
+                                      the lines of message 15 (feature byte B bit 4)
+      "state": {"class": 0, "code": 0, "text": "Device ready", "mask": 0},
+      "constellation": {"digital_inputs": 10, "sensors": [{"kind": 2, "name": "Probe",
+                        "designation": "PT100", "channels": [ ...as above... ]}]},
+      Range devices (class 1): "calibration": [n1, n2], "calibrated": date,
+      "recalibration": date, "standard_range": n, "linearisation": [n, v1 ... v7],
+      "ranges": [{"low": 0, "high": 1000, "unit": "bar", "decimals": 1}]
       "files": [
         {"number": 1, "kind": 1, "name": "Recording 1", "value": 1, "date": 800000000,
          "records": 100},             a recording made from the device's channels
@@ -332,8 +436,15 @@ Without --scenario one device on "+" serves: identity "OVRA-TH 000815", three
 channels (Temp, Humidity, Pressure) and the recordings 1, 2, 3 with 10, 500 and
 5000 records.
 
-Messages answered: 0 identity (bus-address mode only), 2 information memory
-(u16 start, optional u8 count, at most 16 bytes), 4 directory size (u32 file
+Messages answered: 0 identity (bus-address mode only), 1 state (class, i16
+code, text and 0 byte, u32 mask), 2 information memory (u16 start, optional
+u8 count, at most 16 bytes), 3 live values (per active channel value, then
+minimum and maximum when flagged, each in the channel's data size; a
+selector byte 1 resets minimum and maximum to the value after reporting),
+9 constellation (u8 source 0/3 read, 1/2 write and create answered 0; u8 item
+0 sensor count, 1 entry of 38 bytes, 2 channel descriptor, 3 digital input
+count; u8 entry, u8 channel), 15 feature-list line (u8 line; the line and a 0
+byte, empty past the end), 4 directory size (u32 file
 kind), 5 directory entries (multi-packet, 44 bytes per file), 6 open file (u16
 number, u16 mode; status 0, or 1 for an unknown file), 7 file data
 (multi-packet). Multi-packet requests carry the u32 offset; answers are at
@@ -348,8 +459,9 @@ each look; 1 byte 1 or 2 stops). Unknown messages stay unanswered.
 
 The remote master unit (--tcp, --tp-pty, --modem) answers for the first
 device: 0 identity + u16 status class + u16 status code + u16-counted status
-text "#200" + u32 group mask + u16-counted language string; 2 the whole
-information memory; 4 u32 kind -> u16 count and the 44-byte entries; 6 u16
+text "#200" + u32 group mask + u16-counted language string; 2 the
+information block (header, device block, the channel table, u16-counted
+feature list); 4 u32 kind -> u16 count and the 44-byte entries; 6 u16
 number, u16 mode -> the whole object; 8 u16 count, u16 numbers (deleted); 10
 u16 count, u16 language, u16 ids -> u16 count, then u16 id, u16 length, text
 per known text; 16 no groups; 19 mode and address; 21 and 29 status word 0;

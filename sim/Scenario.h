@@ -17,6 +17,29 @@ struct TChannelDescription {
   int32_t Low = 0;       // range ends as fixed values (value × 10^decimals)
   int32_t High = 1000;
   int32_t Value = 0;     // the live value, same scaling
+  bool Active = true;    // bit of the channel-active mask
+  bool HasMin = false;   // the live values carry a minimum (value coding word 2)
+  bool HasMax = false;   // ... and a maximum (value coding word 3)
+  int32_t Min = 0;       // the collected minimum and maximum, same scaling
+  int32_t Max = 0;
+  int16_t Digit1 = 0;    // digit codes: raw values that map onto low and high
+  int16_t Digit2 = 0;
+};
+
+// A measuring range of a range device (class 1).
+struct TRangeDescription {
+  int32_t Low = 0;
+  int32_t High = 1000;
+  std::string Unit;      // at most 7 characters
+  int Decimals = 0;
+};
+
+// A sensor a monitoring unit expects at one of its inputs.
+struct TConstellationSensor {
+  uint8_t Kind = 1;
+  std::string Name;          // at most 16 characters
+  std::string Designation;   // at most 8 characters
+  std::vector<TChannelDescription> Channels;
 };
 
 struct TStoredFile {
@@ -42,6 +65,23 @@ struct TDeviceDescription {
   uint8_t FeatureB = 0;
   std::vector<TChannelDescription> Channels;
   std::vector<TStoredFile> Files;
+  // The feature list of message 15, line by line as the device sends them
+  // (a line ending in a backslash continues on the next).
+  std::vector<std::string> FeatureLines;
+  // The state of message 1.
+  uint8_t StateClass = 0;
+  int16_t StateCode = 0;
+  std::string StateText = "Device ready";
+  uint32_t StateMask = 0;
+  // Range devices (class 1).
+  uint16_t Calibration1 = 0, Calibration2 = 0;
+  uint32_t CalibrationDate = 0, RecalibrationDate = 0;
+  uint8_t StandardRange = 0;
+  std::vector<uint16_t> Linearisation;  // number and up to 7 values
+  std::vector<TRangeDescription> Ranges;
+  // The sensor constellation of message 9 (monitoring units).
+  std::vector<TConstellationSensor> Constellation;
+  uint8_t DigitalInputs = 0;
 };
 
 struct TScenario {

@@ -8,6 +8,12 @@ TSimBus::TSimBus(const TScenario& scenario) {
   for (const TDeviceDescription& d : scenario.Devices) FDevices.emplace_back(d);
 }
 
+bool TSimBus::SetChannelActive(char address, size_t channel, bool active) {
+  for (TSimDevice& d : FDevices)
+    if (d.Address() == address) return d.SetChannelActive(channel, active);
+  return false;
+}
+
 bool TSimBus::SwapIdentity(char address, const std::string& identity) {
   for (TSimDevice& d : FDevices) {
     if (d.Address() != address) continue;
@@ -70,12 +76,18 @@ TBusReply TSimBus::Handle(const TRequestFrame& frame, bool lineEchoes) {
     reply.AnswerData = std::vector<uint8_t>{0xEE};
     device->CloseFile();
   }
+  ApplyDataFaults(nr, multi, *reply.AnswerData);
   reply.Defects.BadChecksum = FFaults.Strikes(TFaultKind::Checksum, nr, multi);
   reply.Defects.WrongNumber = FFaults.Strikes(TFaultKind::Number, nr, multi);
   reply.Defects.LenShort = FFaults.Strikes(TFaultKind::LenShort, nr, multi);
   reply.Defects.LenLong = FFaults.Strikes(TFaultKind::LenLong, nr, multi);
   reply.Defects.NoEtx = FFaults.Strikes(TFaultKind::NoEtx, nr, multi);
   return reply;
+}
+
+void TSimBus::ApplyDataFaults(int number, bool multiPacket, std::vector<uint8_t>& data) {
+  if (FFaults.Strikes(TFaultKind::DataLong, number, multiPacket)) data.push_back(0);
+  if (FFaults.Strikes(TFaultKind::DataShort, number, multiPacket) && !data.empty()) data.pop_back();
 }
 
 } // namespace plova::sim

@@ -30,12 +30,19 @@ public:
   TBusReply Handle(const TRequestFrame& frame, bool lineEchoes);
 
   TFaultSet& Faults() { return FFaults; }
+  // The data faults (one byte more or less, correctly framed) on an answer
+  // of message number; used by the remote master for what it passes on too.
+  void ApplyDataFaults(int number, bool multiPacket, std::vector<uint8_t>& data);
   TTpFaultSet& TpFaults() { return FTpFaults; }
   // The device a remote master unit answers for: the first one.
   TSimDevice* MasterDevice() { return FDevices.empty() ? nullptr : &FDevices.front(); }
   // Gives the device at an address another identity (a swapped device);
   // false when no device has that address.
   bool SwapIdentity(char address, const std::string& identity);
+  // Switches a channel of the device at an address on or off (its
+  // information and live values change with it); false when there is no
+  // such device or channel.
+  bool SetChannelActive(char address, size_t channel, bool active);
 
 private:
   TSimDevice* Target(char address);

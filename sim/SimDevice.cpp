@@ -29,39 +29,166 @@ std::vector<uint8_t> TSimDevice::IdentityAnswer() const {
   return out;
 }
 
+namespace {
+
+void PutChannel(std::vector<uint8_t>& b, const TChannelDescription& c) {
+  PutU32(b, static_cast<uint32_t>(c.Low));
+  PutU32(b, static_cast<uint32_t>(c.High));
+  PutU16(b, static_cast<uint16_t>(c.Digit1));
+  PutU16(b, static_cast<uint16_t>(c.Digit2));
+  PutText(b, c.Name, 10);
+  PutText(b, c.Unit, 8);
+  b.push_back(static_cast<uint8_t>(c.Decimals));
+  b.push_back(static_cast<uint8_t>(c.DataSize));
+}
+
+void PutValue(std::vector<uint8_t>& b, int32_t v, int size) {
+  for (int i = 0; i < size; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i)));
+}
+
+} // namespace
+
+TSimDevice::TSimDevice(TDeviceDescription description) : FDescription(std::move(description)) {
+  for (const TChannelDescription& c : FDescription.Channels) {
+    FMin.push_back(c.Min);
+    FMax.push_back(c.Max);
+  }
+}
+
 std::vector<uint8_t> TSimDevice::InfoImage() const {
+  const TDeviceDescription& d = FDescription;
   std::vector<uint8_t> b;
-  b.push_back(FDescription.DeviceClass);
-  b.push_back(FDescription.ClassT);
-  b.push_back(FDescription.ClassV);
-  b.push_back(FDescription.ClassE);
-  PutU32(b, static_cast<uint32_t>(FDescription.PartNumber));
-  PutU32(b, static_cast<uint32_t>(FDescription.SerialNumber));
-  PutText(b, FDescription.SerialPrefix, 4);
-  if (FDescription.DeviceClass != 2) {
-    b.resize(48, 0);  // a range device without ranges
+  b.push_back(d.DeviceClass);
+  b.push_back(d.ClassT);
+  b.push_back(d.ClassV);
+  b.push_back(d.ClassE);
+  PutU32(b, static_cast<uint32_t>(d.PartNumber));
+  PutU32(b, static_cast<uint32_t>(d.SerialNumber));
+  PutText(b, d.SerialPrefix, 4);
+  if (d.DeviceClass == 1) {
+    PutU16(b, d.Calibration1);
+    PutU16(b, d.Calibration2);
+    PutU32(b, d.CalibrationDate);
+    PutU32(b, d.RecalibrationDate);
+    b.push_back(static_cast<uint8_t>(d.Ranges.size()));
+    b.push_back(d.StandardRange);
+    b.resize(32, 0);
+    for (size_t i = 0; i < 8; ++i) PutU16(b, i < d.Linearisation.size() ? d.Linearisation[i] : 0);
+    for (const TRangeDescription& r : d.Ranges) {
+      PutU32(b, static_cast<uint32_t>(r.Low));
+      PutU32(b, static_cast<uint32_t>(r.High));
+      PutText(b, r.Unit, 7);
+      b.push_back(static_cast<uint8_t>(r.Decimals));
+    }
     return b;
   }
-  uint32_t active = 0;
-  for (size_t i = 0; i < FDescription.Channels.size(); ++i) active |= 1u << i;
-  b.push_back(FDescription.FunctionCode);
-  b.push_back(FDescription.FeatureA);
-  b.push_back(static_cast<uint8_t>(FDescription.Channels.size()));
-  b.push_back(FDescription.FeatureB);
+  if (d.DeviceClass != 2) {
+    b.resize(32, 0);
+    return b;
+  }
+  uint32_t active = 0, withMin = 0, withMax = 0;
+  for (size_t i = 0; i < d.Channels.size(); ++i) {
+    if (d.Channels[i].Active) active |= 1u << i;
+    if (d.Channels[i].HasMin) withMin |= 1u << i;
+    if (d.Channels[i].HasMax) withMax |= 1u << i;
+  }
+  b.push_back(d.FunctionCode);
+  b.push_back(d.FeatureA);
+  b.push_back(static_cast<uint8_t>(d.Channels.size()));
+  b.push_back(d.FeatureB);
   PutU32(b, active);
-  PutU32(b, 0);
-  PutU32(b, 0);
-  for (const TChannelDescription& c : FDescription.Channels) {
-    PutU32(b, static_cast<uint32_t>(c.Low));
-    PutU32(b, static_cast<uint32_t>(c.High));
-    PutU16(b, 0);
-    PutU16(b, 0);
-    PutText(b, c.Name, 10);
-    PutText(b, c.Unit, 8);
-    b.push_back(static_cast<uint8_t>(c.Decimals));
-    b.push_back(static_cast<uint8_t>(c.DataSize));
+  PutU32(b, withMin);
+  PutU32(b, withMax);
+  for (const TChannelDescription& c : d.Channels) PutChannel(b, c);
+  return b;
+}
+
+// The remote master's form: header, device block, the channel table (a range
+// device: the block at 32 and its first range, 32 bytes), then the feature
+// list as one u16-counted text.
+std::vector<uint8_t> TSimDevice::InfoBlock() const {
+  std::vector<uint8_t> image = InfoImage();
+  const size_t table = FDescription.DeviceClass == 2 ? 32 * FDescription.Channels.size() : 32;
+  image.resize(32 + table, 0);
+  std::string text;
+  if (FDescription.DeviceClass == 2 && (FDescription.FeatureB & 0x10)) {
+    for (const std::string& line : FDescription.FeatureLines) {
+      std::string l = line;
+      bool more = !l.empty() && l.back() == '\\';
+      if (more) l.back() = ',';
+      size_t colon = l.find(':');
+      if (colon != std::string::npos) l = l.substr(0, colon) == "cv" ? l.substr(colon + 1) : "";
+      text += l;
+      if (!more) break;
+    }
+  }
+  PutU16(image, static_cast<uint32_t>(text.size()));
+  image.insert(image.end(), text.begin(), text.end());
+  return image;
+}
+
+std::vector<uint8_t> TSimDevice::StateAnswer() const {
+  std::vector<uint8_t> b{FDescription.StateClass};
+  PutU16(b, static_cast<uint16_t>(FDescription.StateCode));
+  b.insert(b.end(), FDescription.StateText.begin(), FDescription.StateText.end());
+  b.push_back(0);
+  PutU32(b, FDescription.StateMask);
+  return b;
+}
+
+std::vector<uint8_t> TSimDevice::ValuesAnswer(bool reset) {
+  std::vector<uint8_t> b;
+  for (size_t i = 0; i < FDescription.Channels.size(); ++i) {
+    const TChannelDescription& c = FDescription.Channels[i];
+    if (!c.Active) continue;
+    PutValue(b, c.Value, c.DataSize);
+    if (c.HasMin) PutValue(b, FMin[i], c.DataSize);
+    if (c.HasMax) PutValue(b, FMax[i], c.DataSize);
+    if (reset) FMin[i] = FMax[i] = c.Value;
   }
   return b;
+}
+
+std::optional<std::vector<uint8_t>> TSimDevice::FeatureLine(int n) const {
+  if (!(FDescription.FeatureB & 0x10)) return std::nullopt;
+  if (n < 0 || static_cast<size_t>(n) >= FDescription.FeatureLines.size()) return std::vector<uint8_t>{};
+  const std::string& line = FDescription.FeatureLines[static_cast<size_t>(n)];
+  std::vector<uint8_t> b(line.begin(), line.end());
+  b.push_back(0);
+  return b;
+}
+
+std::optional<std::vector<uint8_t>> TSimDevice::ConstellationAnswer(const std::vector<uint8_t>& r) {
+  if (r.size() < 4) return std::nullopt;
+  const uint8_t source = r[0], item = r[1], entry = r[2], channel = r[3];
+  if (source == 1 || source == 2) return std::vector<uint8_t>{0};  // writes and "create" are taken
+  if (source != 0 && source != 3) return std::nullopt;
+  const auto& sensors = FDescription.Constellation;
+  switch (item) {
+    case 0: return std::vector<uint8_t>{static_cast<uint8_t>(sensors.size())};
+    case 3: return std::vector<uint8_t>{FDescription.DigitalInputs};
+    case 1: {
+      if (entry >= sensors.size()) return std::nullopt;
+      const TConstellationSensor& s = sensors[entry];
+      uint32_t mask = 0;
+      for (size_t i = 0; i < s.Channels.size(); ++i)
+        if (s.Channels[i].Active) mask |= 1u << i;
+      std::vector<uint8_t> b{static_cast<uint8_t>(s.Channels.size()), s.Kind};
+      PutText(b, s.Name, 16);
+      PutText(b, s.Designation, 8);
+      PutU32(b, mask);
+      PutU32(b, 0);
+      PutU32(b, 0);
+      return b;
+    }
+    case 2: {
+      if (entry >= sensors.size() || channel >= sensors[entry].Channels.size()) return std::nullopt;
+      std::vector<uint8_t> b;
+      PutChannel(b, sensors[entry].Channels[channel]);
+      return b;
+    }
+    default: return std::nullopt;
+  }
 }
 
 std::vector<uint8_t> TSimDevice::Directory(uint16_t kind) const {

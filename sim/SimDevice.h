@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,16 +14,34 @@ namespace plova::sim {
 
 class TSimDevice {
 public:
-  explicit TSimDevice(TDeviceDescription description) : FDescription(std::move(description)) {}
+  explicit TSimDevice(TDeviceDescription description);
 
   const TDeviceDescription& Description() const { return FDescription; }
   char Address() const { return FDescription.Address; }
   void SetIdentity(const std::string& identity) { FDescription.Identity = identity; }
+  bool SetChannelActive(size_t channel, bool active) {
+    if (channel >= FDescription.Channels.size()) return false;
+    FDescription.Channels[channel].Active = active;
+    return true;
+  }
 
   // The 16 identity bytes: the identity blank-padded to 14 characters, CR, LF.
   std::vector<uint8_t> IdentityAnswer() const;
   // The information memory (header, device block, channel descriptors).
   std::vector<uint8_t> InfoImage() const;
+  // The information block a remote master unit sends for the device.
+  std::vector<uint8_t> InfoBlock() const;
+  // Message 1: class, code, the text with its 0 byte, the group mask.
+  std::vector<uint8_t> StateAnswer() const;
+  // Message 3: per active channel its value, then minimum and maximum when
+  // flagged; reset starts minimum and maximum afresh after reporting them.
+  std::vector<uint8_t> ValuesAnswer(bool reset);
+  // Message 15: feature-list line n with its 0 byte, empty past the end;
+  // nothing from a device without a feature list.
+  std::optional<std::vector<uint8_t>> FeatureLine(int n) const;
+  // Message 9: reads of the constellation (stored or detected alike);
+  // writes and "create" are answered with status 0 and change nothing.
+  std::optional<std::vector<uint8_t>> ConstellationAnswer(const std::vector<uint8_t>& request);
   // The directory entries of one file kind, 44 bytes each.
   std::vector<uint8_t> Directory(uint16_t kind) const;
 
@@ -66,6 +85,7 @@ private:
   std::vector<std::string> FTextMessages;
   uint16_t FListedKind = 1;
   const std::vector<uint8_t>* FOpen = nullptr;
+  std::vector<int32_t> FMin, FMax;
 };
 
 } // namespace plova::sim
