@@ -6,10 +6,12 @@ namespace plova::cli {
 void RegisterTextCommands();
 void RegisterRecordingCommands();
 void RegisterLinkCommands();
+void RegisterDeviceCommands();
 } // namespace plova::cli
 
 void RegisterCommandGroups() {
   plova::cli::RegisterTextCommands();
   plova::cli::RegisterRecordingCommands();
   plova::cli::RegisterLinkCommands();
+  plova::cli::RegisterDeviceCommands();
 }

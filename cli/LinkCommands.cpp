@@ -2,6 +2,7 @@
 // through a remote master unit (TCP, modem, or a line that carries TP), for
 // scripts and end-to-end checks against a device or ovra-sim.
 #include "CliCommon.h"
+#include "DeviceRoute.h"
 
 #include "base/Errors.h"
 #include "ovra/link/TextHandler.h"
@@ -22,27 +23,13 @@ namespace {
 const char* kUsage =
     "usage: plova-cli link ROUTE exchange --number N [--data HEX] [--max N]\n"
     "       plova-cli link ROUTE identify\n"
-    "       plova-cli link ROUTE text --id N [--lang ISO]\n"
-    "  ROUTE, direct:  --port PATH [--baud B] [--port-type serial|can|can-bracket|i2c|spi|hart]\n"
-    "                  [--i2c-address N] [--can-bitrate IDX] [--address C]   (address default \"+\")\n"
-    "  ROUTE, remote master unit:\n"
-    "                  --tcp HOST:PORT\n"
-    "                  --modem PATH --phone NUMBER [--baud B] [--pause-scale PERCENT]\n"
-    "                  --tp-port PATH [--baud B]   (a line that carries the remote protocol)\n"
-    "  The SIM PIN, when the modem's card needs one, comes from the environment\n"
-    "  variable PLOVA_PIN (never from the command line).\n"
+    "       plova-cli link ROUTE text --id N [--lang ISO]\n";
+const char* kUsageTail =
     "  exchange: one request (direct: one frame, numbers 0-255; remote: one message,\n"
     "  numbers 0-257) and the answer data as lower-case hex digits on one line (an\n"
     "  empty line for an empty answer).\n"
     "  identify: the device's identity. text: device text N in language ISO\n"
     "  (default en, else the device's first).\n";
-
-long ParseNumber(const std::string& opt, const std::string& text, long lo, long hi) {
-  char* end = nullptr;
-  long v = std::strtol(text.c_str(), &end, 0);
-  if (text.empty() || *end || v < lo || v > hi) throw EUsageError("bad value for " + opt + ": " + text);
-  return v;
-}
 
 std::vector<uint8_t> ParseHex(const std::string& text) {
   std::vector<uint8_t> out;
@@ -54,30 +41,6 @@ std::vector<uint8_t> ParseHex(const std::string& text) {
     out.push_back(static_cast<uint8_t>(ParseNumber("--data", "0x" + digits.substr(i, 2), 0, 255)));
   return out;
 }
-
-uint8_t ParsePortType(const std::string& name) {
-  if (name == "serial") return TOvraV24Connector::kPortSerial;
-  if (name == "can") return TOvraV24Connector::kPortCanLawicel;
-  if (name == "can-bracket") return TOvraV24Connector::kPortCanSimulation;
-  if (name == "i2c") return TOvraV24Connector::kPortI2C;
-  if (name == "spi") return TOvraV24Connector::kPortSpi;
-  if (name == "hart") return TOvraV24Connector::kPortHart;
-  throw EUsageError("unknown port type \"" + name + "\"");
-}
-
-struct TRoute {
-  std::string Tcp;    // HOST:PORT
-  std::string Modem;  // serial port of the modem
-  std::string Phone;
-  std::string TpPort;
-  int PauseScale = 100;
-  std::string Port;
-  int Baud = 9600;
-  uint8_t PortType = TOvraV24Connector::kPortSerial;
-  int I2cAddress = 0;
-  int CanBitrate = 5;  // 250 kbit/s
-  char Address = '+';
-};
 
 std::string Hex(const std::vector<uint8_t>& bytes) {
   std::string hex;
@@ -97,8 +60,6 @@ struct TAction {
   int TextId = -1;
   std::string Language = "en";
 };
-
-bool IsRemote(const TRoute& r) { return !r.Tcp.empty() || !r.Modem.empty() || !r.TpPort.empty(); }
 
 int RunDirect(const TRoute& route, const TAction& action) {
   TOvraV24Connector connector;
@@ -131,12 +92,6 @@ int RunDirect(const TRoute& route, const TAction& action) {
   return ExitOk;
 }
 
-std::pair<std::string, int> SplitHostPort(const std::string& text) {
-  size_t colon = text.rfind(':');
-  if (colon == std::string::npos || colon == 0) throw EUsageError("--tcp takes HOST:PORT");
-  return {text.substr(0, colon), static_cast<int>(ParseNumber("--tcp", text.substr(colon + 1), 1, 65535))};
-}
-
 int RunRemote(const TRoute& route, const TAction& action) {
   TOvraV24Connector serial;
   TOvraTpMasterConnector tp(&serial);
@@ -145,7 +100,6 @@ int RunRemote(const TRoute& route, const TAction& action) {
     auto [host, port] = SplitHostPort(route.Tcp);
     tp.ConnectTcp(host, port);
   } else if (!route.Modem.empty()) {
-    if (route.Phone.empty()) throw EUsageError("--modem needs --phone");
     const char* pin = std::getenv("PLOVA_PIN");
     serial.OpenPort(route.Modem, route.Baud);
     tp.Dial(route.Phone, pin ? pin : "");
@@ -185,22 +139,8 @@ int RunLink(TCliContext&, std::vector<std::string>& args) {
       if (i + 1 >= args.size()) throw EUsageError(a + " needs a value");
       return args[++i];
     };
-    if (a == "--port") route.Port = value();
-    else if (a == "--tcp") route.Tcp = value();
-    else if (a == "--modem") route.Modem = value();
-    else if (a == "--phone") route.Phone = value();
-    else if (a == "--tp-port") route.TpPort = value();
-    else if (a == "--pause-scale") route.PauseScale = static_cast<int>(ParseNumber(a, value(), 0, 100));
-    else if (a == "--pin") throw EUsageError("the PIN is never an argument: set PLOVA_PIN");
-    else if (a == "--baud") route.Baud = static_cast<int>(ParseNumber(a, value(), 1, 10000000));
-    else if (a == "--port-type") route.PortType = ParsePortType(value());
-    else if (a == "--i2c-address") route.I2cAddress = static_cast<int>(ParseNumber(a, value(), 0, 127));
-    else if (a == "--can-bitrate") route.CanBitrate = static_cast<int>(ParseNumber(a, value(), 0, 8));
-    else if (a == "--address") {
-      const std::string& v = value();
-      if (v.size() != 1) throw EUsageError("--address takes one character");
-      route.Address = v[0];
-    } else if (a == "--number") action.Number = static_cast<int>(ParseNumber(a, value(), 0, 257));
+    if (ParseRouteOption(args, i, route)) continue;
+    if (a == "--number") action.Number = static_cast<int>(ParseNumber(a, value(), 0, 257));
     else if (a == "--data") action.Data = ParseHex(value());
     else if (a == "--max") action.MaxLength = static_cast<int>(ParseNumber(a, value(), 0, 64 * 1024 * 1024));
     else if (a == "--id") action.TextId = static_cast<int>(ParseNumber(a, value(), 0, 65535));
@@ -208,9 +148,7 @@ int RunLink(TCliContext&, std::vector<std::string>& args) {
     else if ((a == "exchange" || a == "identify" || a == "text") && action.Name.empty()) action.Name = a;
     else throw EUsageError("unexpected argument \"" + a + "\"");
   }
-  int routes = !route.Port.empty() + !route.Tcp.empty() + !route.Modem.empty() + !route.TpPort.empty();
-  if (routes == 0) throw EUsageError("a route is missing (--port, --tcp, --modem or --tp-port)");
-  if (routes > 1) throw EUsageError("give one route only");
+  CheckRoute(route);
   if (action.Name.empty()) throw EUsageError("expected the action \"exchange\", \"identify\" or \"text\"");
   if (action.Name == "exchange" && action.Number < 0) throw EUsageError("--number is missing");
   if (action.Name == "text" && action.TextId < 0) throw EUsageError("--id is missing");
@@ -227,7 +165,8 @@ int RunLink(TCliContext&, std::vector<std::string>& args) {
 } // namespace
 
 void RegisterLinkCommands() {
-  CommandGroups().push_back({"link", "talk to a device over the direct link", kUsage, RunLink});
+  CommandGroups().push_back({"link", "talk to a device over the direct link",
+                            std::string(kUsage) + kRouteUsage + kUsageTail, RunLink});
 }
 
 } // namespace plova::cli
