@@ -320,3 +320,35 @@ TEST_F(MultipacketTest, PasswordsNeverReachTheTrafficLog) {
 
 } // namespace
 } // namespace plova::test
+
+namespace plova::test {
+namespace {
+
+// A log window may close while a download runs: once detaching returns, the
+// worker never touches that log again, so it can be freed at once (AddressSanitizer
+// reports a write into a freed log).
+TEST_F(MultipacketTest, LogFreedRightAfterDetachDuringAWorkerTransfer) {
+  TMainThreadQueue queue;
+  queue.Install();
+  for (int i = 0; i < 20000; ++i) Object.push_back(static_cast<uint8_t>(i));
+  // A millisecond per packet keeps the worker logging for a while.
+  ServeObject(240, 1);
+  TBytes buffer(Object.size());
+  Conn->StartReceiveMultipacket('+', 7, 0, static_cast<int>(buffer.size()), buffer.data());
+  int attached = 0;
+  while (Conn->IsTransferActive()) {
+    auto log = std::make_unique<TOvraV24Log>();
+    Conn->AttachLog(log.get());
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    Conn->AttachLog(nullptr);
+    if (log->Count() > 0) ++attached;
+    log.reset();
+    queue.Drain();
+  }
+  queue.Drain();
+  EXPECT_EQ(Conn->TransferState(), TOvraV24Connector::kStateIdle) << Conn->LastTransferError();
+  EXPECT_GT(attached, 0) << "no log was ever written while attached";
+}
+
+} // namespace
+} // namespace plova::test
