@@ -1,0 +1,240 @@
+// The direct link against ovra-sim: how much of a 115200-baud line a
+// multi-packet read uses, and what the connector adds to each exchange on an
+// unpaced pseudo-terminal (against the same frames written and read by hand).
+#include "base/MainThread.h"
+#include "ovra/link/V24Connector.h"
+#include "ovra/link/V24Log.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using plova::TOvraV24Connector;
+
+constexpr int kObjectSize = 200 * 1024;
+constexpr int kLineRate = 115200;
+// 10 bits per byte on the line: the most payload a second can carry.
+constexpr double kLinePayloadLimit = kLineRate / 10.0;
+
+// ovra-sim on a pseudo-terminal in a private folder, up until destruction.
+class TSim {
+public:
+  explicit TSim(std::vector<std::string> args) {
+    char tmpl[] = "/tmp/plova-bench-link-XXXXXX";
+    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+    FDir = tmpl;
+    FLink = (FDir / "tty").string();
+    std::ofstream(FDir / "scenario.json")
+        << R"({"devices": [{"address": "+", "identity": "OVRA-BENCH 001", "files": [)"
+        << R"({"number": 9, "kind": 2, "name": "object", "size": )" << kObjectSize << "}]}]}";
+    args.insert(args.begin(), {"--pty", FLink, "--scenario", (FDir / "scenario.json").string()});
+    int out[2];
+    if (pipe(out) != 0) throw std::runtime_error("pipe");
+    std::string program = OVRA_SIM_PATH;
+    FPid = fork();
+    if (FPid == 0) {
+      dup2(out[1], 1);
+      close(out[0]);
+      close(out[1]);
+      std::vector<char*> argv{program.data()};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    std::string seen;
+    while (seen.find("ready\n") == std::string::npos) {
+      pollfd p{out[0], POLLIN, 0};
+      char buf[256];
+      ssize_t n = poll(&p, 1, 20000) > 0 ? read(out[0], buf, sizeof buf) : 0;
+      if (n <= 0) throw std::runtime_error("ovra-sim did not get ready");
+      seen.append(buf, static_cast<size_t>(n));
+    }
+    close(out[0]);
+  }
+  ~TSim() {
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+    fs::remove_all(FDir);
+  }
+  const std::string& Link() const { return FLink; }
+
+private:
+  fs::path FDir;
+  std::string FLink;
+  pid_t FPid = -1;
+};
+
+void OpenObject(TOvraV24Connector& conn) {
+  const uint8_t request[4] = {9, 0, 1, 0};
+  conn.ExchangeStatus('+', 6, 4, request);
+}
+
+// A multi-packet read on a line paced like a real 115200-baud link. The
+// figure that matters is the share of the line's payload limit.
+void BM_MultipacketReadOnPacedLine(benchmark::State& state) {
+  TSim sim({"--line-rate", std::to_string(kLineRate)});
+  TOvraV24Connector conn;
+  conn.OpenPort(sim.Link(), kLineRate);
+  std::vector<uint8_t> buffer(kObjectSize);
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    OpenObject(conn);
+    int n = conn.ReceiveMultipacketChecked('+', 7, 0, kObjectSize, buffer.data(), kObjectSize);
+    bytes += n;
+  }
+  state.SetBytesProcessed(bytes);
+  state.counters["payload_B_per_s"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate);
+  state.counters["line_limit_pct"] = benchmark::Counter(static_cast<double>(bytes) * 100.0 / kLinePayloadLimit,
+                                                        benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MultipacketReadOnPacedLine)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// A raw line for the hand-made references: the same frames the connector
+// sends, written and read with nothing but poll(2).
+class TRawLine {
+public:
+  explicit TRawLine(const std::string& path) : FFd(open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK)) {
+    if (FFd < 0) throw std::runtime_error("cannot open the line");
+    termios t{};
+    tcgetattr(FFd, &t);
+    cfmakeraw(&t);
+    tcsetattr(FFd, TCSANOW, &t);
+  }
+  ~TRawLine() { close(FFd); }
+
+  // One request frame out, one answer frame in; answers its data bytes, or
+  // −1 when no whole frame came.
+  int Exchange(uint8_t number, const uint8_t* data, int length, uint8_t* answer) {
+    uint8_t frame[300] = {0x02, static_cast<uint8_t>(length + 2), '+', number};
+    uint8_t sum = static_cast<uint8_t>(frame[1] + frame[2] + frame[3]);
+    for (int i = 0; i < length; ++i) {
+      frame[4 + i] = data[i];
+      sum = static_cast<uint8_t>(sum + data[i]);
+    }
+    frame[4 + length] = static_cast<uint8_t>(~sum);
+    frame[5 + length] = 0x03;
+    if (write(FFd, frame, static_cast<size_t>(length + 6)) != length + 6) return -1;
+    uint8_t in[300];
+    size_t got = 0, want = 4;
+    while (got < want) {
+      pollfd p{FFd, POLLIN, 0};
+      if (poll(&p, 1, 2000) <= 0) return -1;
+      ssize_t n = read(FFd, in + got, want - got);
+      if (n > 0) got += static_cast<size_t>(n);
+      if (got >= 2) want = static_cast<size_t>(in[1]) + 4;
+    }
+    int n = in[1] - 2;
+    std::copy(in + 4, in + 4 + n, answer);
+    return n;
+  }
+
+private:
+  int FFd;
+};
+
+// The same object read by hand on the same paced line: what the simulator's
+// pacing lets through at best, as the measure the connector is held to.
+void BM_MultipacketReadByHandOnPacedLine(benchmark::State& state) {
+  TSim sim({"--line-rate", std::to_string(kLineRate)});
+  TRawLine line(sim.Link());
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    const uint8_t open[4] = {9, 0, 1, 0};
+    uint8_t answer[256];
+    if (line.Exchange(6, open, 4, answer) != 1) {
+      state.SkipWithError("open failed");
+      break;
+    }
+    for (uint32_t offset = 0;;) {
+      const uint8_t request[4] = {static_cast<uint8_t>(offset), static_cast<uint8_t>(offset >> 8),
+                                  static_cast<uint8_t>(offset >> 16), static_cast<uint8_t>(offset >> 24)};
+      int n = line.Exchange(7, request, 4, answer);
+      if (n <= 0) break;
+      offset += static_cast<uint32_t>(n);
+      bytes += n;
+    }
+  }
+  state.SetBytesProcessed(bytes);
+  state.counters["payload_B_per_s"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate);
+  state.counters["line_limit_pct"] = benchmark::Counter(static_cast<double>(bytes) * 100.0 / kLinePayloadLimit,
+                                                        benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MultipacketReadByHandOnPacedLine)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// The identity request, framed by hand: the time the simulator and the
+// pseudo-terminal take, with nothing of the connector in it.
+void BM_ExchangeByHand(benchmark::State& state) {
+  TSim sim({});
+  int fd = open(sim.Link().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) {
+    state.SkipWithError("cannot open the line");
+    return;
+  }
+  termios t{};
+  tcgetattr(fd, &t);
+  cfmakeraw(&t);
+  tcsetattr(fd, TCSANOW, &t);
+  const uint8_t request[6] = {0x02, 0x02, '+', 0x00, static_cast<uint8_t>(~(0x02 + '+')), 0x03};
+  constexpr size_t kAnswer = 22;  // STX LEN ADR NR, 16 identity bytes, CHK ETX
+  for (auto _ : state) {
+    if (write(fd, request, sizeof request) != static_cast<ssize_t>(sizeof request)) {
+      state.SkipWithError("write failed");
+      break;
+    }
+    uint8_t answer[64];
+    size_t got = 0;
+    while (got < kAnswer) {
+      pollfd p{fd, POLLIN, 0};
+      if (poll(&p, 1, 2000) <= 0) break;
+      ssize_t n = read(fd, answer + got, sizeof answer - got);
+      if (n > 0) got += static_cast<size_t>(n);
+    }
+    if (got != kAnswer) {
+      state.SkipWithError("no whole answer");
+      break;
+    }
+  }
+  close(fd);
+}
+BENCHMARK(BM_ExchangeByHand)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The same request through the connector, without and with the traffic log
+// attached; the difference to the hand-made exchange is what the connector
+// adds (purge, framing, checks, monitor, log lines).
+void BM_ExchangeThroughConnector(benchmark::State& state) {
+  TSim sim({});
+  TOvraV24Connector conn;
+  plova::TOvraV24Log log;
+  if (state.range(0)) conn.AttachLog(&log);
+  conn.OpenPort(sim.Link(), kLineRate);
+  uint8_t answer[16];
+  for (auto _ : state) {
+    conn.ExchangeExact('+', 0, 16, answer);
+    if (log.Count() > 10000) log.Clear();
+  }
+  conn.Close();
+  conn.AttachLog(nullptr);
+}
+BENCHMARK(BM_ExchangeThroughConnector)->Arg(0)->Arg(1)->ArgName("logging")->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
