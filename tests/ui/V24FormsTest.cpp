@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -144,7 +145,10 @@ private slots:
   }
 
   void SavesCrLfLatin1AndClosingDetaches() {
-    auto form = std::make_unique<TOvraV24LogForm>(*FConn);
+    // One window per connector: opening again finds the open one.
+    QPointer<TOvraV24LogForm> form = TOvraV24LogForm::Open(*FConn);
+    QCOMPARE(TOvraV24LogForm::Open(*FConn), form.data());
+    QCOMPARE(TOvraV24LogForm::Find(*FConn), form.data());
     QVERIFY(FConn->IsLogging());
     FConn->AddLog("Pr\xE4" "ambel: 0xFF");
     FConn->AddLog("second");
@@ -160,8 +164,11 @@ private slots:
     // A file that cannot be written raises and is not reported as saved.
     QVERIFY_THROWS_EXCEPTION(std::exception, form->SaveToFile(FTemp.filePath("no/such/folder/log.txt").toStdString()));
 
-    form.reset();
+    // Closing frees the window and switches the log off.
+    form->close();
+    QTRY_VERIFY(form.isNull());
     QVERIFY(!FConn->IsLogging());
+    QCOMPARE(TOvraV24LogForm::Find(*FConn), nullptr);
     FConn->OpenPort(FSim->Link(), 115200);
     uint8_t answer[16];
     FConn->ExchangeExact('+', 0, 16, answer);  // no window left to reach

@@ -10,6 +10,7 @@
 #include "ui/connection/DeviceText.h"
 #include "ui/connection/V24MessageForm.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QFile>
 #include <QFileDialog>
@@ -55,6 +56,7 @@ TOvraV24LogForm::TOvraV24LogForm(TOvraV24Connector& connector, QWidget* parent)
     : QWidget(parent, Qt::Window), FConnector(connector), FLog(std::make_unique<TOvraV24Log>()) {
   setObjectName("OvraV24LogForm");
   setWindowTitle(QString::fromLatin1(kCaption));
+  setAttribute(Qt::WA_DeleteOnClose);
 
   auto* commands = new QHBoxLayout;
   auto* clear = CommandLabel(this, "ClearLabel", QString::fromUtf8("Löschen"));
@@ -107,6 +109,23 @@ TOvraV24LogForm::~TOvraV24LogForm() {
   // reaches the model, and late posts find the window gone.
   FConnector.AttachLog(nullptr);
   FConnector.Monitor().SetOnChange(nullptr);
+}
+
+TOvraV24LogForm* TOvraV24LogForm::Find(const TOvraV24Connector& connector) {
+  for (QWidget* w : QApplication::allWidgets()) {
+    auto* form = qobject_cast<TOvraV24LogForm*>(w);
+    if (form && &form->FConnector == &connector) return form;
+  }
+  return nullptr;
+}
+
+TOvraV24LogForm* TOvraV24LogForm::Open(TOvraV24Connector& connector, QWidget* parent) {
+  TOvraV24LogForm* form = Find(connector);
+  if (!form) form = new TOvraV24LogForm(connector, parent);
+  form->show();
+  form->raise();
+  form->activateWindow();
+  return form;
 }
 
 TOvraV24MessageForm* TOvraV24LogForm::MessageForm() const { return findChild<TOvraV24MessageForm*>(); }
@@ -178,7 +197,6 @@ void TOvraV24LogForm::ManualLabelClick() {
   TOvraV24MessageForm* form = MessageForm();
   if (!form) {
     form = new TOvraV24MessageForm(FConnector, this);
-    form->setAttribute(Qt::WA_DeleteOnClose);
   }
   form->show();
   form->raise();

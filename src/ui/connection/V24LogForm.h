@@ -27,8 +27,17 @@ struct TOvraV24MonitorStats;
 class TOvraV24LogForm : public QWidget {
   Q_OBJECT
 public:
+  // Closing the window frees it (and so switches the log off): keep it in a
+  // QPointer, or use Open.
   explicit TOvraV24LogForm(TOvraV24Connector& connector, QWidget* parent = nullptr);
   ~TOvraV24LogForm() override;
+
+  // The connector's log window, shown and raised; made when there is none
+  // yet (one per connector).
+  static TOvraV24LogForm* Open(TOvraV24Connector& connector, QWidget* parent = nullptr);
+  // The open log window of the connector, or nullptr.
+  static TOvraV24LogForm* Find(const TOvraV24Connector& connector);
+  TOvraV24Connector& Connector() const { return FConnector; }
 
   // The log file: every line ended by CR LF, Latin-1 as logged.
   static std::string LogFileText(const std::vector<std::string>& lines);

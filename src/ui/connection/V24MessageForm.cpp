@@ -44,6 +44,7 @@ TOvraV24MessageForm::TOvraV24MessageForm(TOvraV24Connector& connector, QWidget* 
     : QWidget(parent, Qt::Window), FConnector(connector) {
   setObjectName("OvraV24MessageForm");
   setWindowTitle(QString::fromLatin1(kCaption));
+  setAttribute(Qt::WA_DeleteOnClose);
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
 
   FAddressBox = new QComboBox(this);

@@ -17,6 +17,7 @@ class TOvraV24Connector;
 class TOvraV24MessageForm : public QWidget {
   Q_OBJECT
 public:
+  // Closing the window frees it.
   explicit TOvraV24MessageForm(TOvraV24Connector& connector, QWidget* parent = nullptr);
 
   // Command handlers, named after their labels. A refused entry or a failed
