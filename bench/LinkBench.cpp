@@ -8,17 +8,22 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
+#include <pty.h>
 #include <stdexcept>
 #include <string>
 #include <sys/wait.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -178,6 +183,114 @@ void BM_MultipacketReadByHandOnPacedLine(benchmark::State& state) {
                                                         benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_MultipacketReadByHandOnPacedLine)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+// A line paced at kLineRate in both directions, put between the connector and
+// an unpaced simulator: a pseudo-terminal whose far end relays to the
+// simulator's line and lets each byte through only once its ten bits would
+// have crossed the wire. (The simulator's own pacing lets about one byte per
+// millisecond through at this rate, which measures its poll interval, not
+// the link.)
+class TPacedRelay {
+public:
+  explicit TPacedRelay(const std::string& simLink) {
+    char name[256] = {};
+    if (openpty(&FMaster, &FSlave, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
+    FPath = name;
+    termios t{};
+    tcgetattr(FSlave, &t);
+    cfmakeraw(&t);
+    tcsetattr(FSlave, TCSANOW, &t);
+    FSim = open(simLink.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (FSim < 0) throw std::runtime_error("cannot open the simulator's line");
+    tcgetattr(FSim, &t);
+    cfmakeraw(&t);
+    tcsetattr(FSim, TCSANOW, &t);
+    fcntl(FMaster, F_SETFL, fcntl(FMaster, F_GETFL) | O_NONBLOCK);
+    FThread = std::thread([this] { Run(); });
+  }
+  ~TPacedRelay() {
+    FStop = true;
+    FThread.join();
+    close(FSim);
+    close(FMaster);
+    close(FSlave);
+  }
+  const std::string& Path() const { return FPath; }
+
+private:
+  using TClock = std::chrono::steady_clock;
+  struct TDirection {
+    int From = -1, To = -1;
+    std::vector<uint8_t> Queue;
+    TClock::time_point LineFreeAt{};
+  };
+
+  static constexpr std::chrono::nanoseconds kByteTime{10'000'000'000LL / kLineRate};
+
+  // Moves what arrived into the queue, and what has crossed the wire out.
+  static void Pump(TDirection& d, TClock::time_point now) {
+    uint8_t buf[4096];
+    ssize_t n = read(d.From, buf, sizeof buf);
+    if (n > 0) {
+      // A line idle until now starts sending now, never in the past.
+      if (d.Queue.empty() && d.LineFreeAt < now) d.LineFreeAt = now;
+      size_t had = d.Queue.size();
+      d.Queue.resize(had + static_cast<size_t>(n));
+      std::memcpy(d.Queue.data() + had, buf, static_cast<size_t>(n));
+    }
+    if (d.Queue.empty() || now < d.LineFreeAt + kByteTime) return;
+    size_t due = std::min(d.Queue.size(), static_cast<size_t>((now - d.LineFreeAt) / kByteTime));
+    ssize_t w = write(d.To, d.Queue.data(), due);
+    if (w <= 0) return;
+    d.Queue.erase(d.Queue.begin(), d.Queue.begin() + w);
+    d.LineFreeAt += kByteTime * w;
+  }
+
+  void Run() {
+    TDirection up{FMaster, FSim, {}, {}};
+    TDirection down{FSim, FMaster, {}, {}};
+    while (!FStop) {
+      pollfd fds[2] = {{FMaster, POLLIN, 0}, {FSim, POLLIN, 0}};
+      // Wake for the next byte due, or every millisecond to look for stop.
+      timespec wait{0, 1'000'000};
+      for (const TDirection* d : {&up, &down})
+        if (!d->Queue.empty()) {
+          auto left = d->LineFreeAt + kByteTime - TClock::now();
+          if (left < std::chrono::nanoseconds(wait.tv_nsec))
+            wait.tv_nsec = std::max<long>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
+        }
+      ppoll(fds, 2, &wait, nullptr);
+      auto now = TClock::now();
+      Pump(up, now);
+      Pump(down, now);
+    }
+  }
+
+  int FMaster = -1, FSlave = -1, FSim = -1;
+  std::string FPath;
+  std::atomic<bool> FStop{false};
+  std::thread FThread;
+};
+
+// The same read through a line paced by the relay above: the connector's
+// share of what 115200 baud can carry.
+void BM_MultipacketReadOnRelayPacedLine(benchmark::State& state) {
+  TSim sim({});
+  TPacedRelay relay(sim.Link());
+  TOvraV24Connector conn;
+  conn.OpenPort(relay.Path(), kLineRate);
+  std::vector<uint8_t> buffer(kObjectSize);
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    OpenObject(conn);
+    bytes += conn.ReceiveMultipacketChecked('+', 7, 0, kObjectSize, buffer.data(), kObjectSize);
+  }
+  state.SetBytesProcessed(bytes);
+  state.counters["payload_B_per_s"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kIsRate);
+  state.counters["line_limit_pct"] = benchmark::Counter(static_cast<double>(bytes) * 100.0 / kLinePayloadLimit,
+                                                        benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MultipacketReadOnRelayPacedLine)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 // The identity request, framed by hand: the time the simulator and the
 // pseudo-terminal take, with nothing of the connector in it.
