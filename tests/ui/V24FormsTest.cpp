@@ -215,6 +215,7 @@ private slots:
              QStringList({"  0:   3       3", "  1:   0       0       3", " -----------------------",
                           "======================================"}));
     QTRY_VERIFY(FindRow(log.LogList(), "Transmit Adr \"+\" Nr 004 :  02 06 2B 04 01 00 00 00") >= 0);
+    if (qEnvironmentVariableIsSet("PLOVA_UI_SHOTS")) form->grab().save(qEnvironmentVariable("PLOVA_UI_SHOTS") + "/v24message.png");
 
     // An absent device: the link's own text, in the message dialog.
     FConn->SetByteTimeout(100);
