@@ -1,0 +1,182 @@
+#include "ui/connection/ConnectionForm.h"
+
+#include "base/Errors.h"
+#include "base/Texts.h"
+#include "connection/Connection.h"
+#include "ui/common/ApplyTexts.h"
+#include "ui/common/ClickableLabel.h"
+#include "ui/common/DialogStyle.h"
+#include "ui/common/MessageDialog.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace plova {
+
+namespace {
+
+constexpr int kTextNoConnection = 694;
+constexpr int kTextConnectedWith = 695;
+constexpr int kTextPhone = 699;
+constexpr int kTextNoPhoneNumber = 701;
+constexpr int kTextIpAddress = 705;
+constexpr int kTextNoDevice = 768;
+constexpr int kTextNoRemoteDevice = 769;
+constexpr int kTextCommunicationError = 786;
+
+QLabel* CommandLabel(QWidget* parent, const char* name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  StyleClickableLabel(label);
+  return label;
+}
+
+// Settings and device names are Latin-1 bytes.
+QString L1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
+
+} // namespace
+
+TOvraConnectionForm::TOvraConnectionForm(TOvraConnection& connection, QWidget* parent)
+    : QDialog(parent), FConnection(connection) {
+  setObjectName("OvraConnectionForm");
+  const char* modeNames[3] = {"x14xDirectRadioButton", "x15xModemRadioButton", "x16xTcpRadioButton"};
+  auto* modes = new QVBoxLayout;
+  for (int m = 0; m < 3; ++m) {
+    FModeButtons[m] = new QRadioButton(this);
+    FModeButtons[m]->setObjectName(modeNames[m]);
+    connect(FModeButtons[m], &QRadioButton::clicked, this, [this] { ConnectionRadioButtonClick(); });
+    modes->addWidget(FModeButtons[m]);
+  }
+  FRouteLabel = new QLabel(this);
+  FRouteLabel->setObjectName("RouteLabel");
+  FAutoConnect = new QCheckBox(this);
+  FAutoConnect->setObjectName("x9xAutoConnectCheckBox");
+
+  QLabel* open = CommandLabel(this, "x10xOpenPortLabel");
+  QLabel* connectLabel = CommandLabel(this, "x4xConnectLabel");
+  QLabel* disconnect = CommandLabel(this, "x5xDisconnectLabel");
+  QLabel* ok = CommandLabel(this, "OkLabel");
+  QLabel* cancel = CommandLabel(this, "CancelLabel");
+  OnLabelClick(open, [this] { x10xOpenPortLabelClick(); });
+  OnLabelClick(connectLabel, [this] { x4xConnectLabelClick(); });
+  OnLabelClick(disconnect, [this] { x5xDisconnectLabelClick(); });
+  OnLabelClick(ok, [this] { accept(); });
+  OnLabelClick(cancel, [this] { reject(); });
+
+  FStateMark = new QLabel(this);
+  FStateMark->setObjectName("StateMark");
+  FStateMark->setFixedSize(12, 12);
+  FStateLabel = new QLabel(this);
+  FStateLabel->setObjectName("StateLabel");
+  FStateLabel->setTextFormat(Qt::RichText);
+
+  auto* commands = new QHBoxLayout;
+  for (QLabel* l : {open, connectLabel, disconnect}) commands->addWidget(l);
+  commands->addStretch(1);
+  auto* state = new QHBoxLayout;
+  state->addWidget(FStateMark);
+  state->addWidget(FStateLabel, 1);
+  auto* closing = new QHBoxLayout;
+  closing->addStretch(1);
+  closing->addWidget(ok);
+  closing->addWidget(cancel);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(modes);
+  layout->addWidget(FRouteLabel);
+  layout->addWidget(FAutoConnect);
+  layout->addLayout(commands);
+  layout->addLayout(state);
+  layout->addLayout(closing);
+
+  ApplyTexts(this, kTextBase);
+  for (QLabel* l : {ok, cancel}) l->setText(L1(NormaliseLabelCaption(GetLibText(ClickableLabelLibText(l->objectName().toStdString())))));
+  setWindowTitle(L1(GetText(kTextBase)));
+
+  FModeButtons[std::min<int>(connection.ConnectionMode(), 2)]->setChecked(true);
+  FAutoConnect->setChecked(connection.AutoConnect());
+  // Modem and network links change state on their own (a dropped carrier,
+  // a closed socket): their state is looked at again every few seconds.
+  FTimer = new QTimer(this);
+  FTimer->setInterval(kRemoteRefreshMs);
+  connect(FTimer, &QTimer::timeout, this, [this] { Refresh(); });
+  Refresh();
+}
+
+void TOvraConnectionForm::Refresh() {
+  const int mode = FConnection.ConnectionMode();
+  QString route;
+  if (mode == TOvraConnection::kModeDirect) route = L1(FConnection.PortText());
+  else if (mode == TOvraConnection::kModeModem)
+    route = FConnection.DirectTp() ? L1(FConnection.PortText())
+                                   : L1(GetText(kTextPhone)) + " " + L1(FConnection.PhoneNumber());
+  else route = L1(GetText(kTextIpAddress)) + " " + L1(FConnection.IpAddress()) + ":" + L1(FConnection.IpPort());
+  FRouteLabel->setText(route);
+  FAutoConnect->setEnabled(mode == TOvraConnection::kModeDirect && FConnection.BusAddress() == '+');
+
+  const std::string devices = DevicesText ? DevicesText() : std::string();
+  const bool live = FConnection.IsLinkUp() && !devices.empty();
+  FStateMark->setStyleSheet(live ? "background: #20a020; border-radius: 6px;" : "background: #a0a0a0; border-radius: 6px;");
+  FStateLabel->setText(live ? L1(GetText(kTextConnectedWith)).toHtmlEscaped() + " <b>" + L1(devices).toHtmlEscaped() + "</b>"
+                            : L1(GetText(kTextNoConnection)).toHtmlEscaped());
+  if (mode == TOvraConnection::kModeDirect) FTimer->stop();
+  else if (!FTimer->isActive()) FTimer->start();
+}
+
+bool TOvraConnectionForm::RunOnLink(const std::function<void()>& action) {
+  try {
+    auto busy = FConnection.Occupy();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    action();
+    QGuiApplication::restoreOverrideCursor();
+    return true;
+  } catch (const EOvraError& e) {
+    QGuiApplication::restoreOverrideCursor();
+    ShowMessageDialog(e.what(), GetText(kTextCommunicationError), TMsgIcon::Error, mb::Ok, {}, this);
+    return false;
+  }
+}
+
+void TOvraConnectionForm::ConnectionRadioButtonClick() {
+  for (int m = 0; m < 3; ++m)
+    if (FModeButtons[m]->isChecked()) FConnection.SetConnectionMode(static_cast<uint8_t>(m));
+  Refresh();
+}
+
+void TOvraConnectionForm::x10xOpenPortLabelClick() {
+  const int mode = FConnection.ConnectionMode();
+  if (mode == TOvraConnection::kModeModem && FConnection.PhoneNumber().empty() && !FConnection.DirectTp()) {
+    ShowMessageDialog(GetText(kTextNoPhoneNumber), ApplicationTitle(), TMsgIcon::Warning, mb::Ok, {}, this);
+    return;
+  }
+  if (mode == TOvraConnection::kModeModem && OnForgetDevices) OnForgetDevices();
+  RunOnLink([this] { FConnection.OpenLink(); });
+  Refresh();
+}
+
+void TOvraConnectionForm::x4xConnectLabelClick() {
+  bool connected = false;
+  if (FConnection.IsLinkUp() && OnConnectDevices) RunOnLink([&] { connected = OnConnectDevices(); });
+  if (!connected) {
+    const int text = FConnection.ConnectionMode() == TOvraConnection::kModeModem ? kTextNoRemoteDevice : kTextNoDevice;
+    ShowMessageDialog(GetText(text), GetText(kTextCommunicationError), TMsgIcon::Error, mb::Ok, {}, this);
+  }
+  Refresh();
+}
+
+void TOvraConnectionForm::x5xDisconnectLabelClick() {
+  if (OnForgetDevices) OnForgetDevices();
+  RunOnLink([this] { FConnection.CloseLink(); });
+  Refresh();
+}
+
+void TOvraConnectionForm::accept() {
+  FConnection.SetAutoConnect(FAutoConnect->isEnabled() && FAutoConnect->isChecked());
+  QDialog::accept();
+}
+
+} // namespace plova

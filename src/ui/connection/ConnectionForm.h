@@ -1,0 +1,70 @@
+#pragma once
+// The connection window: which route reaches the devices (direct line,
+// modem, network), the route's settings at a glance, opening the port or
+// link, connecting and disconnecting the devices, and the state line
+// ("Connected with: …" or "No connection exists").
+//
+// The devices themselves belong to the sensor bus, which the main window
+// owns; the window reaches it through three small functions, so it stays a
+// view of the connection object.
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QRadioButton;
+class QTimer;
+
+namespace plova {
+
+class TOvraConnection;
+
+// No Q_OBJECT: the window declares no signals or slots, and without a
+// meta-object its code (and the connection library under it) is linked only
+// into programs that open it.
+class TOvraConnectionForm : public QDialog {
+public:
+  static constexpr int kTextBase = 682;
+  static constexpr int kRemoteRefreshMs = 3000;
+
+  explicit TOvraConnectionForm(TOvraConnection& connection, QWidget* parent = nullptr);
+
+  // Connects the devices on the open link; true when one answered.
+  std::function<bool()> OnConnectDevices;
+  // Forgets the connected devices (before the link closes).
+  std::function<void()> OnForgetDevices;
+  // The connected devices' text ("OVRA-TH 000815", "2 Sensors"), empty
+  // when none is connected.
+  std::function<std::string()> DevicesText;
+
+  void ConnectionRadioButtonClick();
+  void x10xOpenPortLabelClick();
+  void x4xConnectLabelClick();
+  void x5xDisconnectLabelClick();
+  // Shows the mode's settings, the port state and the device state again.
+  void Refresh();
+  // OK: keeps the auto-connect choice where it is offered.
+  void accept() override;
+
+  QLabel* StateLabel() const { return FStateLabel; }
+  QLabel* RouteLabel() const { return FRouteLabel; }
+  QRadioButton* ModeButton(int mode) const { return FModeButtons[mode]; }
+  QCheckBox* AutoConnectBox() const { return FAutoConnect; }
+
+private:
+  // Runs one link action; a failure is shown in the message dialog.
+  bool RunOnLink(const std::function<void()>& action);
+
+  TOvraConnection& FConnection;
+  QRadioButton* FModeButtons[3];
+  QLabel* FRouteLabel;
+  QLabel* FStateLabel;
+  QLabel* FStateMark;
+  QCheckBox* FAutoConnect;
+  QTimer* FTimer;
+};
+
+} // namespace plova
