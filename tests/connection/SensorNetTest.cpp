@@ -7,7 +7,7 @@
 #include "base/Texts.h"
 #include "connection/Connection.h"
 #include "ovra/link/V24Connector.h"
-#include "ovra/sensor/SensorDevice.h"
+#include "connection/FakeBus.h"
 #include "ovra/sensor/SensorInfo.h"
 #include "ovra/sensor/SensorState.h"
 
@@ -22,19 +22,7 @@ namespace plova {
 namespace {
 
 using test::TBytes;
-
-// One device on the made-up bus.
-struct TFakeDevice {
-  std::string Identity = "OVRA-TH 000001";
-  test::TInfoImage Image;
-  bool AnswersIdentity = true;
-  bool Locked = false;
-  std::string Password = "sim";
-  TFakeDevice(int serial = 1, uint8_t featureA = 0) {
-    Image.Header(TOvraSensorInfo::kClassSmart, 4711, serial).Smart(240, featureA, 0, 1);
-    Image.Channel({});
-  }
-};
+using test::TFakeDevice;
 
 // The user's side: answers and a record of what was shown.
 struct TScriptedUser : TOvraSensorNetUser {
@@ -69,7 +57,7 @@ struct TScriptedUser : TOvraSensorNetUser {
   void AutoConnectState(const std::string& t) override { AutoTexts.push_back(t); }
 };
 
-class SensorNetTest : public ::testing::Test {
+class SensorNetTest : public ::testing::Test, public test::TFakeBus {
 protected:
   void SetUp() override {
     SelectLanguage("en");
@@ -87,60 +75,6 @@ protected:
     Conn.Serial().SetByteTimeout(30);
   }
 
-  TBytes Answer(const TBytes& w) {
-    if (Dead || w.size() < 6 || w[0] != 0x02) return {};
-    auto it = Devices.find(char(w[2]));
-    if (it == Devices.end()) return {};
-    TFakeDevice& d = it->second;
-    const TBytes data = test::FrameData(w);
-    TBytes a;
-    switch (w[3]) {
-      case 0:
-        if (!d.AnswersIdentity) return {};
-        a = TBytes(d.Identity.begin(), d.Identity.end());
-        a.resize(14, ' ');
-        a.push_back('\r');
-        a.push_back('\n');
-        break;
-      case 1:
-        a = {0, 0, 0, 'o', 'k', 0, 0, 0, 0, 0};
-        break;
-      case 2: {
-        size_t start = size_t(data[0] | data[1] << 8);
-        size_t count = data.size() >= 3 ? data[2] : 16;
-        a = TBytes(d.Image.Bytes.begin() + long(start), d.Image.Bytes.begin() + long(start + count));
-        break;
-      }
-      case 10: {
-        const std::string s = "0:en:English";
-        a = TBytes(s.begin(), s.end());
-        a.push_back(0);
-        break;
-      }
-      case 17: {
-        const std::string cmd(data.begin(), data.end());
-        std::string r = "ERROR";
-        if (cmd == "PwState") r = d.Locked ? "LOCK" : "FREE";
-        if (cmd.rfind("Logon ", 0) == 0) {
-          if (DieOnLogon) {
-            Dead = true;
-            return {};
-          }
-          r = cmd.substr(6) == d.Password ? "OK" : "ERROR";
-        }
-        if (cmd == "Logoff") r = "OK";
-        a = TBytes(r.begin(), r.end());
-        break;
-      }
-      default:
-        return {};
-    }
-    return test::MakeFrame('*', w[3], a);
-  }
-
-  std::map<char, TFakeDevice> Devices;
-  bool Dead = false;
-  bool DieOnLogon = false;
   test::TScriptedPort* Port = nullptr;
   TOvraConnection Conn;
   TOvraSensorNet Net{Conn};

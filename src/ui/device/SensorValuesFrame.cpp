@@ -1,0 +1,118 @@
+#include "ui/device/SensorValuesFrame.h"
+
+#include "base/Texts.h"
+#include "connection/SensorNet.h"
+#include "ovra/sensor/SensorInfo.h"
+#include "ovra/sensor/SensorValues.h"
+#include "ui/common/ClickableLabel.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+
+namespace plova {
+
+namespace {
+constexpr int kReloading = 506, kMustReload = 508;
+}
+
+TOvraSensorValuesFrame::TOvraSensorValuesFrame(TOvraSensorNet& net, QWidget* parent) : TOvraSensorPage(net, parent) {
+  setObjectName("TOvraSensorValuesFrame");
+  FTable = MakeTable(this, "ValuesGrid");
+  FResetLabel = new QLabel(QString::fromLatin1(NormaliseLabelCaption(GetText(kTextBase + 1))), this);
+  FResetLabel->setObjectName("ResetLabel");
+  StyleClickableLabel(FResetLabel);
+  OnLabelClick(FResetLabel, [this] { FResetRequest = true; });
+  FResetLabel->hide();
+  layout()->addWidget(FResetLabel);
+  AddRefreshLabel(kTextBase + 8);
+}
+
+TOvraSensorValuesFrame::~TOvraSensorValuesFrame() {
+  // The bus may have forgotten its devices already (a lost link).
+  TOvraSensorNet& net = Net();
+  for (int i = 0; i < net.DeviceCount(); ++i) {
+    try {
+      net.FreeDeviceValues(i);
+    } catch (const std::exception&) {
+    }
+  }
+}
+
+void TOvraSensorValuesFrame::Load() {
+  TOvraSensorNet& net = Net();
+  for (int i = 0; i < net.DeviceCount(); ++i) {
+    const TOvraSensorInfo* info = net.DeviceInfo(i);
+    if (info && info->IsSmartDevice()) net.CreateDeviceValues(i);
+  }
+  RefreshContent();
+}
+
+void TOvraSensorValuesFrame::RefreshContent() {
+  TOvraSensorNet& net = Net();
+  if (FReloadInfo) {
+    FReloadInfo = false;
+    net.RereadDeviceInfos();
+  }
+  net.ReadAllValues(FResetRequest ? 1 : 0);
+  FResetRequest = false;
+  for (int i = 0; i < net.DeviceCount(); ++i)
+    if (const TOvraSensorValues* v = net.DeviceValues(i); v && v->LengthMismatch()) FReloadInfo = true;
+  if (FReloadInfo) {
+    // The device's channels changed under us: its information comes first.
+    ShowMessageRow(GetText(OnModemLink() ? kMustReload : kReloading));
+    return;
+  }
+  ShowValues();
+}
+
+void TOvraSensorValuesFrame::ShowMessageRow(const std::string& text) {
+  FTable->setColumnCount(1);
+  FTable->setRowCount(1);
+  FTable->horizontalHeader()->hide();
+  SetRow(FTable, 0, {text});
+}
+
+void TOvraSensorValuesFrame::ShowValues() {
+  TOvraSensorNet& net = Net();
+  const int count = net.DeviceCount();
+  bool anyMin = false, anyMax = false;
+  for (int i = 0; i < count; ++i)
+    if (const TOvraSensorValues* v = net.DeviceValues(i)) {
+      anyMin = anyMin || v->AnyMin();
+      anyMax = anyMax || v->AnyMax();
+    }
+  QStringList headers;
+  for (int id : {1, 2, 3}) headers << QString::fromLatin1(GetText(kTextBase + 1 + id));
+  if (anyMin) headers << QString::fromLatin1(GetText(kTextBase + 5));
+  if (anyMax) headers << QString::fromLatin1(GetText(kTextBase + 6));
+  FTable->setColumnCount(static_cast<int>(headers.size()));
+  FTable->setHorizontalHeaderLabels(headers);
+  FTable->horizontalHeader()->show();
+  int row = 0;
+  FTable->setRowCount(0);
+  for (int i = 0; i < count; ++i) {
+    const TOvraSensorValues* v = net.DeviceValues(i);
+    if (!v) continue;
+    if (count > 1) {
+      FTable->setRowCount(row + 1);
+      SetRow(FTable, row++, {net.DeviceName(i), GetText(497) + " " + std::string(1, net.DeviceAddress(i))}, true);
+    }
+    for (int c = 0; c < v->ValidChannelCount(); ++c) {
+      FTable->setRowCount(row + 1);
+      SetRow(FTable, row, {v->ChannelNameRaw(c), v->ValueText(c), v->UnitText(c)});
+      int column = 3;
+      if (anyMin) FTable->setItem(row, column++, new QTableWidgetItem(QString::fromLatin1(v->MinText(c))));
+      if (anyMax) FTable->setItem(row, column++, new QTableWidgetItem(QString::fromLatin1(v->MaxText(c))));
+      ++row;
+    }
+  }
+  if (row == 0) {
+    FTable->setRowCount(1);
+    for (int c = 0; c < FTable->columnCount(); ++c) FTable->setItem(0, c, new QTableWidgetItem("---"));
+  }
+  FResetLabel->setVisible(anyMin || anyMax);
+  FTable->resizeColumnsToContents();
+}
+
+} // namespace plova
