@@ -3,10 +3,13 @@
 #include "base/Errors.h"
 #include "base/Texts.h"
 #include "connection/Connection.h"
+#include "connection/PortSearch.h"
+#include "ovra/port/PortList.h"
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
 #include "ui/common/MessageDialog.h"
+#include "ui/connection/SensorSearchResultForm.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -24,6 +27,9 @@ constexpr int kTextConnectedWith = 695;
 constexpr int kTextPhone = 699;
 constexpr int kTextNoPhoneNumber = 701;
 constexpr int kTextIpAddress = 705;
+constexpr int kTextNoDeviceAnswered = 750;
+constexpr int kTextNoPorts = 755;
+constexpr int kLibTextSearch = 70;  // "Search for Smart Sensors"
 constexpr int kTextNoDevice = 768;
 constexpr int kTextNoRemoteDevice = 769;
 constexpr int kTextCommunicationError = 786;
@@ -59,11 +65,13 @@ TOvraConnectionForm::TOvraConnectionForm(TOvraConnection& connection, QWidget* p
   QLabel* open = CommandLabel(this, "x10xOpenPortLabel");
   QLabel* connectLabel = CommandLabel(this, "x4xConnectLabel");
   QLabel* disconnect = CommandLabel(this, "x5xDisconnectLabel");
+  QLabel* search = CommandLabel(this, "SearchDevicesLabel");
   QLabel* ok = CommandLabel(this, "OkLabel");
   QLabel* cancel = CommandLabel(this, "CancelLabel");
   OnLabelClick(open, [this] { x10xOpenPortLabelClick(); });
   OnLabelClick(connectLabel, [this] { x4xConnectLabelClick(); });
   OnLabelClick(disconnect, [this] { x5xDisconnectLabelClick(); });
+  OnLabelClick(search, [this] { SearchDevicesLabelClick(); });
   OnLabelClick(ok, [this] { accept(); });
   OnLabelClick(cancel, [this] { reject(); });
 
@@ -75,7 +83,7 @@ TOvraConnectionForm::TOvraConnectionForm(TOvraConnection& connection, QWidget* p
   FStateLabel->setTextFormat(Qt::RichText);
 
   auto* commands = new QHBoxLayout;
-  for (QLabel* l : {open, connectLabel, disconnect}) commands->addWidget(l);
+  for (QLabel* l : {open, connectLabel, disconnect, search}) commands->addWidget(l);
   commands->addStretch(1);
   auto* state = new QHBoxLayout;
   state->addWidget(FStateMark);
@@ -95,6 +103,7 @@ TOvraConnectionForm::TOvraConnectionForm(TOvraConnection& connection, QWidget* p
 
   ApplyTexts(this, kTextBase);
   for (QLabel* l : {ok, cancel}) l->setText(L1(NormaliseLabelCaption(GetLibText(ClickableLabelLibText(l->objectName().toStdString())))));
+  search->setText(L1(NormaliseLabelCaption(GetLibText(kLibTextSearch))));
   setWindowTitle(L1(GetText(kTextBase)));
 
   FModeButtons[std::min<int>(connection.ConnectionMode(), 2)]->setChecked(true);
@@ -177,6 +186,54 @@ void TOvraConnectionForm::x5xDisconnectLabelClick() {
 void TOvraConnectionForm::accept() {
   FConnection.SetAutoConnect(FAutoConnect->isEnabled() && FAutoConnect->isChecked());
   QDialog::accept();
+}
+
+void TOvraConnectionForm::SearchDevicesLabelClick() {
+  const std::vector<TOvraPortInfo> ports = TOvraPortList::Scan(FConnection.ExtraPorts(), SysClassTty);
+  if (ports.empty()) {
+    ShowMessageDialog(GetText(kTextNoPorts), ApplicationTitle(), TMsgIcon::Information, mb::Ok, {}, this);
+    return;
+  }
+  // The search opens every port itself; one held open here would read as
+  // in use.
+  if (FConnection.ConnectionMode() == TOvraConnection::kModeDirect && FConnection.IsPortOpen()) {
+    if (OnForgetDevices) OnForgetDevices();
+    FConnection.ClosePort();
+  }
+  const std::string oldPath = FConnection.PortPath();
+  const int oldBaud = FConnection.Baudrate();
+  const char oldAddress = FConnection.BusAddress();
+  TOvraPortSearch search;
+  search.OnProgress = [this](const std::string& text) {
+    FRouteLabel->setText(L1(text));
+    FRouteLabel->repaint();
+  };
+  std::vector<TOvraFoundDevice> found;
+  {
+    auto busy = FConnection.Occupy();
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    found = search.Run(ports);
+    QGuiApplication::restoreOverrideCursor();
+  }
+  if (found.empty()) {
+    ShowMessageDialog(GetText(kTextNoDeviceAnswered), ApplicationTitle(), TMsgIcon::Information, mb::Ok, {}, this);
+    Refresh();
+    return;
+  }
+  TOvraSensorSearchResultForm result(found, [this](const TOvraFoundDevice& d) {
+    FConnection.SetPortPath(d.Path);
+    FConnection.SetBaudrate(d.Baudrate);
+    FConnection.SetBusAddress('+');
+    Refresh();
+  }, this);
+  if (result.exec() == QDialog::Accepted) {
+    FConnection.SetDeviceFound(true);
+  } else {
+    FConnection.SetPortPath(oldPath);
+    FConnection.SetBaudrate(oldBaud);
+    FConnection.SetBusAddress(oldAddress);
+  }
+  Refresh();
 }
 
 } // namespace plova

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -44,6 +45,12 @@ public:
   void x10xOpenPortLabelClick();
   void x4xConnectLabelClick();
   void x5xDisconnectLabelClick();
+  // The device search over the serial ports (the kernel's and the extra
+  // ones); the chosen device's port and baud rate become the connection's,
+  // and without a choice the previous ones stay.
+  void SearchDevicesLabelClick();
+  // Where the kernel lists its ttys (tests point it elsewhere).
+  std::filesystem::path SysClassTty = "/sys/class/tty";
   // Shows the mode's settings, the port state and the device state again.
   void Refresh();
   // OK: keeps the auto-connect choice where it is offered.

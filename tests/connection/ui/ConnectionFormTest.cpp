@@ -10,9 +10,11 @@
 #include "connection/Connection.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/connection/ConnectionForm.h"
+#include "ui/connection/SensorSearchResultForm.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPixmap>
 #include <QRadioButton>
 
@@ -71,6 +73,28 @@ private slots:
     });
     form.x4xConnectLabelClick();
     QVERIFY2(shown.startsWith("It was not possible to set up a connection"), qPrintable(shown));
+
+    // The device search finds the device on the extra port; Cancel in the
+    // result list keeps the previous settings, Apply takes the device's.
+    unsetenv("PLOVA_EXTRA_PORTS");
+    form.SysClassTty = dir + "/no-sys";
+    connection.SetExtraPorts(link);
+    connection.SetPortPath("/dev/ttyS7");
+    connection.SetBusAddress('c');
+    for (bool take : {false, true}) {
+      int lines = 0;
+      test::WhenModal<TOvraSensorSearchResultForm>([&](TOvraSensorSearchResultForm* r) {
+        lines = r->ResultListBox()->count();
+        if (take) r->ApplyLabelClick();
+        else r->CancelLabelClick();
+      });
+      form.SearchDevicesLabelClick();
+      QCOMPARE(lines, 1);
+      QCOMPARE(QString::fromStdString(connection.PortPath()), QString::fromStdString(take ? link : "/dev/ttyS7"));
+      QCOMPARE(connection.Baudrate(), take ? 460800 : 9600);
+      QCOMPARE(connection.BusAddress(), take ? '+' : 'c');
+      QCOMPARE(connection.DeviceFound(), take);
+    }
     std::filesystem::remove_all(dir);
   }
 
