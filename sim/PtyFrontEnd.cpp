@@ -1,5 +1,6 @@
 #include "PtyFrontEnd.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -82,6 +83,8 @@ void TPtyFrontEnd::CutLink() {
 }
 
 void TPtyFrontEnd::Queue(const std::vector<uint8_t>& bytes) {
+  // A line that has been idle starts its next byte now, not in the past.
+  if (FOut.empty() && FLineRate > 0) FLineFreeAt = std::max(FLineFreeAt, TClock::now());
   FOut.insert(FOut.end(), bytes.begin(), bytes.end());
 }
 
@@ -106,8 +109,8 @@ void TPtyFrontEnd::WriteDue() {
   if (FLineRate > 0) {
     byteTime = std::chrono::nanoseconds(10'000'000'000LL / FLineRate);
     if (now < FLineFreeAt) return;
-    // After an idle line the next byte starts now, not in the past.
-    if (now - FLineFreeAt > byteTime) FLineFreeAt = now;
+    // Every byte whose time has come goes out now: the poll wake-ups are
+    // far coarser than one byte time (87 us at 115200 baud).
     n = std::min<size_t>(n, 1 + static_cast<size_t>((now - FLineFreeAt) / byteTime));
   }
   uint8_t buf[4096];
