@@ -164,6 +164,9 @@ struct TLogonCase {
   bool SecondPromptSaysWrong;
 };
 
+// Named in test listings by its case name, not by its bytes.
+void PrintTo(const TLogonCase& c, std::ostream* os) { *os << c.Name; }
+
 class SensorNetLogon : public SensorNetTest, public ::testing::WithParamInterface<TLogonCase> {};
 
 TEST_P(SensorNetLogon, LoggedOnOnlyWhenTheDeviceSaysSo) {

@@ -2,10 +2,16 @@
 
 #include "base/ApplicationConfig.h"
 #include "base/Texts.h"
+#include "connection/Connection.h"
+#include "connection/SensorNet.h"
+#include "ovra/sensor/DeviceTexts.h"
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
 #include "ui/common/MessageDialog.h"
+#include "ui/connection/ConnectionForm.h"
+#include "ui/device/SensorForm.h"
+#include "ui/device/SensorNetWindows.h"
 #include "ui/main/ExplorerFrame.h"
 #include "ui/main/FirstRunForm.h"
 #include "ui/main/MemoryMonitorForm.h"
@@ -132,8 +138,22 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
     FExplorer->AddCommand(true, findChild<QAction*>(name));
   for (QAction* item : {FViewGraphicItem, FViewTableItem, FViewPropertiesItem, FViewDescriptionItem})
     FExplorer->AddCommand(false, item);
-  // 7./8. The view models, export settings, connection, sensor bus and
-  // error flag join here as they are built; the view frames are placeholders.
+  // 7./8. The view models and export settings join here as they are built;
+  // the view frames are placeholders. The connection and the sensor bus
+  // (which also holds the error flag) live for the whole run.
+  FConnection = std::make_unique<TOvraConnection>();
+  try {
+    FConnection->LoadSettings(FConfig.get());
+  } catch (const std::exception&) {
+  }
+  if (!FPortPath.empty()) {
+    // --port: a direct line for this run only.
+    FConnection->SetConnectionMode(TOvraConnection::kModeDirect);
+    FConnection->SetPortPath(FPortPath);
+  }
+  FSensorNetWindows = std::make_unique<TSensorNetWindows>(this);
+  FSensorNet = std::make_unique<TOvraSensorNet>(*FConnection);
+  FSensorNet->SetUser(FSensorNetWindows.get());
   // 9.
   FLastRecordingCount = -1;
   RefreshViews();
@@ -148,6 +168,9 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 
 TMainForm::~TMainForm() {
   RemoveIdleHandler();
+  delete FDeviceWindow;
+  FSensorNet.reset();
+  FConnection.reset();
   // Reverse order of creation: the frames go with the window; the
   // recording manager before the configuration it stored its settings in.
   delete FExplorer;
@@ -449,7 +472,10 @@ void TMainForm::IdleRefresh() {
   StoreWindowPlacement();
   // The graph frame's zoom step, redraw mark and tool buttons, the device
   // window and the editor are refreshed here once they exist.
-  const QString state = QString::fromLatin1(NormaliseLabelCaption(GetText(msg::NoConnection)));
+  if (FDeviceWindow && FDeviceWindow->isVisible()) FDeviceWindow->Refresh();
+  const QString state = QString::fromLatin1(NormaliseLabelCaption(
+      FSensorNet->HasLiveConnection() ? GetText(msg::ConnectedWith) + " " + FSensorNet->DevicesText()
+                                      : GetText(msg::NoConnection)));
   if (FConnectionStateLabel->text() != state) FConnectionStateLabel->setText(state);
   const QString changed = FRecordings->CurrentIndex() >= 0 && FRecordings->CurrentModified()
                               ? QString::fromLatin1(GetText(msg::Changed))
@@ -565,9 +591,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   // A modem link that is still up is offered to be ended here once the
   // connection object exists.
   SaveSettings();
-  // The serial connector shuts down, and the device window and the editor
-  // close, here once they exist.
+  // The editor closes here once it exists.
   RemoveIdleHandler();
+  if (FDeviceWindow) FDeviceWindow->close();
   FConnectionRetriggerTimer->stop();
   if (FMemoryMonitor) FMemoryMonitor->close();
   event->accept();
@@ -766,7 +792,7 @@ void TMainForm::ConnectionRetriggerTimerTimer() {
 }
 
 void TMainForm::ClearKpEditorReference() {}
-void TMainForm::ClearDeviceWindowReference() {}
+void TMainForm::ClearDeviceWindowReference() { FDeviceWindow = nullptr; }
 
 // Commands whose windows and models come with later parts of the program:
 // each keeps its place in the menu and its name, and does nothing yet.
@@ -800,8 +826,39 @@ void TMainForm::x55xTimeShiftMenuItemClick() {}
 void TMainForm::x51xCalcNewChannelFormelMenuItemClick() {}
 void TMainForm::x52xCalcNewChannelFilterMenuItemClick() {}
 void TMainForm::x53xDeleteChannelMenuItemClick() {}
-void TMainForm::x59xConnectionMenuItemClick() {}
-void TMainForm::x56xKpDeviceMenuItemClick() {}
+void TMainForm::x59xConnectionMenuItemClick() {
+  TOvraConnectionForm form(*FConnection, FDeviceWindow ? static_cast<QWidget*>(FDeviceWindow) : this);
+  form.OnConnectDevices = [this] {
+    FSensorNet->ConnectDevices();
+    if (!FSensorNet->HasLiveConnection()) return false;
+    FSensorNet->LogonDevice();
+    return true;
+  };
+  form.OnForgetDevices = [this] { FSensorNet->ForgetDevices(true); };
+  form.DevicesText = [this] { return FSensorNet->DevicesText(); };
+  form.exec();
+}
+
+void TMainForm::x56xKpDeviceMenuItemClick() {
+  if (!FDeviceWindow) {
+    FDeviceWindow = new TOvraSensorForm(*FSensorNet, FConfig.get(), this);
+    FDeviceWindow->OnConnectionSettings = [this] { x59xConnectionMenuItemClick(); };
+    FDeviceWindow->OnDestroyed = [this] { ClearDeviceWindowReference(); };
+  }
+  if (QAction* item = findChild<QAction*>("x56xKpDeviceMenuItem"))
+    FDeviceWindow->setWindowTitle(QString::fromLatin1(OvraTrim(NormaliseLabelCaption(item->text().toLatin1().toStdString()))));
+  // A port given on the command line is connected right away.
+  if (!FPortPath.empty() && !FSensorNet->HasLiveConnection()) {
+    try {
+      FConnection->OpenPort();
+      FSensorNet->ConnectDevices();
+      if (FSensorNet->HasLiveConnection()) FSensorNet->LogonDevice();
+    } catch (const std::exception&) {
+    }
+  }
+  FDeviceWindow->Initialise();
+  FDeviceWindow->open();
+}
 void TMainForm::x57xKpEditorItemClick() {}
 
 } // namespace plova

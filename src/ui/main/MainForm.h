@@ -29,6 +29,10 @@ namespace plova {
 
 class TApplicationConfig;
 class TExplorerFrame;
+class TOvraConnection;
+class TOvraSensorForm;
+class TOvraSensorNet;
+class TSensorNetWindows;
 class TIniList;
 enum class TMsgIcon;
 
@@ -59,6 +63,9 @@ public:
 
   TApplicationConfig& Config() { return *FConfig; }
   TRecordingManagerApi& Recordings() { return *FRecordings; }
+  TOvraConnection& Connection() { return *FConnection; }
+  TOvraSensorNet& SensorNet() { return *FSensorNet; }
+  TOvraSensorForm* DeviceWindow() const { return FDeviceWindow; }
   const std::string& PresetPortPath() const { return FPortPath; }
   // True once the first idle pass has run its start-up steps.
   bool Started() const { return FStarted; }
@@ -164,6 +171,10 @@ private:
 
   std::unique_ptr<TApplicationConfig> FConfig;
   std::unique_ptr<TRecordingManagerApi> FRecordings;
+  std::unique_ptr<TOvraConnection> FConnection;
+  std::unique_ptr<TSensorNetWindows> FSensorNetWindows;
+  std::unique_ptr<TOvraSensorNet> FSensorNet;
+  TOvraSensorForm* FDeviceWindow = nullptr;  // cleared by the window when it goes
   std::vector<std::string> FFiles;
   std::string FPortPath;
 
