@@ -442,8 +442,8 @@ TOvraLogonResult TOvraSensorNet::LogonDevice() {
     // A lost link is no reason to let the user change the device, and no
     // wrong password either: the window's error-flag teardown reports it.
     FLoggedOn = false;
-    FErrorFlag = true;
     User().Error(GetText(txt::Disconnected), GetText(txt::CommunicationError));
+    FErrorFlag = true;
     return TOvraLogonResult::LinkFailed;
   }
 }

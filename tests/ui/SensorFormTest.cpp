@@ -278,13 +278,16 @@ void SensorFormTest::pageNeverTalksToADeadLink() {
   rig.Conn.Serial().SetByteTimeout(30);
   form.x2xCurrentValuesItemClick();
   rig.Dead = true;
-  bool reported = false;
+  bool reported = false, flagUnderMessage = false;
   test::WhenModal<TOvraMessageForm>([&](TOvraMessageForm* m) {
     reported = true;
+    // Idle passes run inside the message's loop: the teardown must wait.
+    flagUnderMessage = rig.Net.ErrorFlag();
     m->Press(mr::Ok);
   });
   QTRY_VERIFY_WITH_TIMEOUT(rig.Net.ErrorFlag(), 3000);
   QTRY_VERIFY(reported);
+  QVERIFY(!flagUnderMessage);
   QVERIFY(!form.PageTimer()->isActive());
   const size_t afterFailure = rig.Frames();
   QTest::qWait(700);

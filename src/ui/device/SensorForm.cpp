@@ -347,8 +347,10 @@ void TOvraSensorForm::PageFailed() {
       FNet.RaiseErrorFlag();
     return;
   }
-  FNet.RaiseErrorFlag();
+  // The flag goes up once the message is answered: the idle passes inside
+  // the message's own loop must not start the teardown under it.
   ShowMessageDialog(GetText(txt::ActionFailedClosed), GetText(txt::DeviceError), TMsgIcon::Error, mb::Ok, {}, this);
+  FNet.RaiseErrorFlag();
 }
 
 void TOvraSensorForm::x4xDialogItemClick() {
