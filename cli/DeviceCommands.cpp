@@ -14,6 +14,7 @@
 #include "ovra/sensor/SensorInfo.h"
 #include "ovra/sensor/SensorValues.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -166,7 +167,7 @@ void Search(TOvraConnection& connection, const TAction& action) {
   if (connection.IsRemoteRoute()) {
     // A remote master unit answers for its device alone.
     std::string id = connection.Distributor()->ReadIdentity().Identity;
-    if (!id.empty()) PrintLine("+ " + id);
+    if (!id.empty()) PrintLine("+ " + id.append(14 - std::min<size_t>(id.size(), 14), ' '));
     return;
   }
   TOvraV24Connector& serial = connection.Serial();

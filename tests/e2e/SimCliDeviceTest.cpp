@@ -256,6 +256,9 @@ TEST(DeviceCli, SearchListsEveryAnsweringAddressOnce) {
 
   TSimProcess single({});
   EXPECT_EQ(Cli({"--port", single.Link()}, {"search", "--timeout", "100"}).Out, "+ OVRA-TH 000815\n");
+  // A remote master unit answers for its one device.
+  TRemoteSim remote({"--scenario", Scenario("bus-remote", R"({"devices": [{"address": "+", "identity": "OVRA-R 9"}]})")});
+  EXPECT_EQ(Cli({"--tcp", remote.TcpAddress()}, {"search"}).Out, "+ OVRA-R 9      \n");
 }
 
 } // namespace
