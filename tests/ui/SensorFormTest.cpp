@@ -5,6 +5,7 @@
 #include "UiTestMain.h"
 #include "connection/FakeBus.h"
 
+#include "base/ApplicationConfig.h"
 #include "base/Texts.h"
 #include "connection/Connection.h"
 #include "connection/SensorNet.h"
@@ -12,6 +13,12 @@
 #include "ui/common/MessageDialog.h"
 #include "ui/device/SensorForm.h"
 #include "ui/device/SensorPage.h"
+#include "ui/device/SensorValuesFrame.h"
+#include "ui/device/SevenSegmentView.h"
+
+#include <QCheckBox>
+#include <QSpinBox>
+#include <QToolButton>
 
 #include <QAction>
 #include <QLabel>
@@ -90,6 +97,7 @@ private slots:
   void failedCheckFreesTheNewPageAndOpensSettings();
   void pageNeverTalksToADeadLink();
   void liveValuesPageShowsTheDevicesValues();
+  void largeViewKeepsItsDisplaySettings();
 };
 
 void SensorFormTest::actionsFollowFeaturesAndLogon_data() {
@@ -320,6 +328,38 @@ void SensorFormTest::liveValuesPageShowsTheDevicesValues() {
   }
   // The page's value objects go with it.
   QCOMPARE(rig.Net.DeviceValues(0), nullptr);
+}
+
+void SensorFormTest::largeViewKeepsItsDisplaySettings() {
+  TRig rig;
+  rig.Devices['+'] = TFakeDevice(1, 0xFF, 0x3F);
+  rig.Connect();
+  rig.Net.SetLoggedOn(true);
+  TApplicationConfig config("unused.cvacf");
+  TOvraSensorForm form(rig.Net, &config);
+  form.Initialise();
+  form.x2xCurrentValuesItemClick();
+  auto* page = qobject_cast<TOvraSensorValuesFrame*>(form.CurrentPage());
+  QVERIFY(page);
+  page->LargeViewButton()->setChecked(true);
+  QVERIFY(!page->Table()->isVisibleTo(page));
+  QVERIFY(page->LargeView()->isVisibleTo(page));
+  QCOMPARE(page->LargeView()->Cells().size(), size_t(1));
+  QCOMPARE(page->LargeView()->Cells()[0].Title, std::string("Temp [degC]"));
+  QCOMPARE(page->LargeView()->Cells()[0].Value, std::string("21.5"));
+  page->DisplaySizeBox()->setValue(6);
+  page->MinMaxBox()->setChecked(true);
+  config.Settings().SelectSection(TOvraSensorValuesFrame::kDisplaySection);
+  QCOMPARE(config.Settings().GetInt("DisplaySize", 0), int64_t(6));
+  QVERIFY(config.Settings().GetBool("MinMax", false));
+  QVERIFY(!page->LargeView()->grab().isNull());
+  // The next values page starts with them.
+  form.x1xSensorInfoItemClick();
+  form.x2xCurrentValuesItemClick();
+  page = qobject_cast<TOvraSensorValuesFrame*>(form.CurrentPage());
+  QVERIFY(page);
+  QCOMPARE(page->LargeView()->DisplaySize(), 6);
+  QVERIFY(page->LargeView()->ShowMinMax());
 }
 
 PLOVA_UI_TEST_MAIN(SensorFormTest)

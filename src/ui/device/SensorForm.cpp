@@ -264,7 +264,7 @@ TOvraSensorPage* TOvraSensorForm::MakePage(int kind, QWidget* parent) {
     case kInfo:
       return new TOvraSensorInfoFrame(FNet, parent);
     case kValues:
-      return new TOvraSensorValuesFrame(FNet, parent);
+      return new TOvraSensorValuesFrame(FNet, FConfig, parent);
     default: {
       // Pages not built yet show nothing.
       auto* page = new TOvraSensorPage(FNet, parent);

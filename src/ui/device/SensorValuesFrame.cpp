@@ -1,10 +1,18 @@
 #include "ui/device/SensorValuesFrame.h"
 
+#include "base/ApplicationConfig.h"
 #include "base/Texts.h"
 #include "connection/SensorNet.h"
+#include "ovra/sensor/DeviceTexts.h"
 #include "ovra/sensor/SensorInfo.h"
 #include "ovra/sensor/SensorValues.h"
 #include "ui/common/ClickableLabel.h"
+#include "ui/device/SevenSegmentView.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QSpinBox>
+#include <QToolButton>
 
 #include <QHeaderView>
 #include <QLabel>
@@ -16,9 +24,45 @@ namespace {
 constexpr int kReloading = 506, kMustReload = 508;
 }
 
-TOvraSensorValuesFrame::TOvraSensorValuesFrame(TOvraSensorNet& net, QWidget* parent) : TOvraSensorPage(net, parent) {
+TOvraSensorValuesFrame::TOvraSensorValuesFrame(TOvraSensorNet& net, TApplicationConfig* config, QWidget* parent)
+    : TOvraSensorPage(net, parent), FConfig(config) {
   setObjectName("TOvraSensorValuesFrame");
+  auto* bar = new QHBoxLayout;
+  FLargeButton = new QToolButton(this);
+  FLargeButton->setObjectName("LargeViewButton");
+  FLargeButton->setText("8.8");
+  FLargeButton->setCheckable(true);
+  FSizeBox = new QSpinBox(this);
+  FSizeBox->setObjectName("DisplaySizeBox");
+  FSizeBox->setRange(0, TOvraSevenSegmentView::kMaxDisplaySize);
+  FMinMaxBox = new QCheckBox(QString::fromLatin1(GetText(kTextBase + 5) + "/" + GetText(kTextBase + 6)), this);
+  FMinMaxBox->setObjectName("MinMaxBox");
+  bar->addWidget(FLargeButton);
+  bar->addWidget(FSizeBox);
+  bar->addWidget(FMinMaxBox);
+  bar->addStretch(1);
+  static_cast<QBoxLayout*>(layout())->addLayout(bar);
   FTable = MakeTable(this, "ValuesGrid");
+  FLargeView = new TOvraSevenSegmentView(this);
+  layout()->addWidget(FLargeView);
+  if (FConfig) {
+    TIniList& ini = FConfig->Settings();
+    ini.SelectSection(kDisplaySection);
+    FSizeBox->setValue(static_cast<int>(ini.GetInt("DisplaySize", 0)));
+    FMinMaxBox->setChecked(ini.GetBool("MinMax", false));
+  }
+  FLargeView->SetDisplaySize(FSizeBox->value());
+  FLargeView->SetShowMinMax(FMinMaxBox->isChecked());
+  ShowLargeView(false);
+  connect(FLargeButton, &QToolButton::toggled, this, [this](bool on) { ShowLargeView(on); });
+  connect(FSizeBox, &QSpinBox::valueChanged, this, [this](int v) {
+    FLargeView->SetDisplaySize(v);
+    StoreDisplaySettings();
+  });
+  connect(FMinMaxBox, &QCheckBox::toggled, this, [this](bool on) {
+    FLargeView->SetShowMinMax(on);
+    StoreDisplaySettings();
+  });
   FResetLabel = new QLabel(QString::fromLatin1(NormaliseLabelCaption(GetText(kTextBase + 1))), this);
   FResetLabel->setObjectName("ResetLabel");
   StyleClickableLabel(FResetLabel);
@@ -37,6 +81,21 @@ TOvraSensorValuesFrame::~TOvraSensorValuesFrame() {
     } catch (const std::exception&) {
     }
   }
+}
+
+void TOvraSensorValuesFrame::StoreDisplaySettings() {
+  if (!FConfig) return;
+  TIniList& ini = FConfig->Settings();
+  ini.SelectSection(kDisplaySection);
+  ini.SetInt("DisplaySize", FSizeBox->value());
+  ini.SetBool("MinMax", FMinMaxBox->isChecked());
+}
+
+void TOvraSensorValuesFrame::ShowLargeView(bool on) {
+  FTable->setVisible(!on);
+  FLargeView->setVisible(on);
+  FSizeBox->setEnabled(on);
+  FMinMaxBox->setEnabled(on);
 }
 
 void TOvraSensorValuesFrame::Load() {
@@ -91,6 +150,7 @@ void TOvraSensorValuesFrame::ShowValues() {
   FTable->horizontalHeader()->show();
   int row = 0;
   FTable->setRowCount(0);
+  std::vector<TSevenSegmentCell> cells;
   for (int i = 0; i < count; ++i) {
     const TOvraSensorValues* v = net.DeviceValues(i);
     if (!v) continue;
@@ -105,12 +165,15 @@ void TOvraSensorValuesFrame::ShowValues() {
       if (anyMin) FTable->setItem(row, column++, new QTableWidgetItem(QString::fromLatin1(v->MinText(c))));
       if (anyMax) FTable->setItem(row, column++, new QTableWidgetItem(QString::fromLatin1(v->MaxText(c))));
       ++row;
+      cells.push_back({OvraTrim(v->ChannelNameRaw(c)) + " [" + OvraTrim(v->UnitText(c)) + "]", v->ValueText(c), v->MinText(c),
+                       v->MaxText(c)});
     }
   }
   if (row == 0) {
     FTable->setRowCount(1);
     for (int c = 0; c < FTable->columnCount(); ++c) FTable->setItem(0, c, new QTableWidgetItem("---"));
   }
+  FLargeView->SetCells(std::move(cells));
   FResetLabel->setVisible(anyMin || anyMax);
   FTable->resizeColumnsToContents();
 }
