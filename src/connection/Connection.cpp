@@ -57,6 +57,8 @@ void TOvraConnection::LoadSettings(TApplicationConfig* config) {
   FPortScanMode = static_cast<int>(s.GetInt("PortScanMode", 0));
   FExtraPorts = s.GetString("ExtraPorts", "");
   int64_t mode = s.GetInt("ConnectionMode", 0);
+  FPhoneBook.Load(s);
+  FAddressBook.Load(s);
   SetConnectionMode(mode >= kModeDirect && mode <= kModeNetwork ? static_cast<uint8_t>(mode) : uint8_t{kModeDirect});
 }
 
@@ -76,6 +78,8 @@ void TOvraConnection::SaveSettings(TApplicationConfig* config) const {
   s.SetInt("ConnectionMode", FMode);
   s.SetInt("PortScanMode", FPortScanMode);
   s.SetString("ExtraPorts", FExtraPorts);
+  FPhoneBook.Save(s);
+  FAddressBook.Save(s);
 }
 
 void TOvraConnection::SetConnectionMode(uint8_t mode) {

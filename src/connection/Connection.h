@@ -13,6 +13,8 @@
 // running; the link-busy guard keeps those timers and the watchdog off the
 // link until the exchange is over.
 
+#include "connection/PhoneBook.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -106,6 +108,10 @@ public:
   // Colon-separated device paths the port list shows besides the kernel's.
   const std::string& ExtraPorts() const { return FExtraPorts; }
   void SetExtraPorts(const std::string& p) { FExtraPorts = p; }
+  // The modem's phone book and the network's address book, stored with the
+  // settings in their own sections.
+  TOvraPhoneBook& PhoneBook() { return FPhoneBook; }
+  TOvraPhoneBook& AddressBook() { return FAddressBook; }
   bool DeviceFound() const { return FDeviceFound; }
   void SetDeviceFound(bool b) { FDeviceFound = b; }
 
@@ -222,6 +228,8 @@ private:
   int FPortScanMode = 0;
   std::string FExtraPorts;
   bool FDeviceFound = false;
+  TOvraPhoneBook FPhoneBook{TOvraPhoneBook::kPhoneSection};
+  TOvraPhoneBook FAddressBook{TOvraPhoneBook::kAddressSection};
 
   int FBusy = 0;
   uint32_t FDeadline = 0;

@@ -64,6 +64,8 @@ TEST(ConnectionSettings, EveryKeySurvivesSaveAndLoad) {
     c.SetPortScanMode(2);
     c.SetExtraPorts("/tmp/a:/tmp/b");
     c.SetConnectionMode(TOvraConnection::kModeNetwork);
+    c.PhoneBook().Entries().push_back({"Office", "0123"});
+    c.AddressBook().Entries().push_back({"Plant", "10.0.0.9"});
     c.SaveSettings(&config);
   }
   TOvraConnection c;
@@ -81,6 +83,10 @@ TEST(ConnectionSettings, EveryKeySurvivesSaveAndLoad) {
   EXPECT_EQ(c.PortScanMode(), 2);
   EXPECT_EQ(c.ExtraPorts(), "/tmp/a:/tmp/b");
   EXPECT_EQ(c.ConnectionMode(), TOvraConnection::kModeNetwork);
+  ASSERT_EQ(c.PhoneBook().Entries().size(), 1u);
+  EXPECT_EQ(c.PhoneBook().Entries()[0].Value, "0123");
+  ASSERT_EQ(c.AddressBook().Entries().size(), 1u);
+  EXPECT_EQ(c.AddressBook().Entries()[0].Name, "Plant");
   // Loading the network mode creates the remote connectors.
   EXPECT_NE(c.Master(), nullptr);
   EXPECT_NE(c.Distributor(), nullptr);
