@@ -12,6 +12,8 @@
 #include "ui/main/FileHandover.h"
 #include "ui/main/FirstRunForm.h"
 #include "ui/main/MainForm.h"
+#include "ui/connection/V24LogForm.h"
+#include "connection/Connection.h"
 #include "ui/main/MainThreadPoster.h"
 #include "base/MainThread.h"
 #include "ui/main/OptionsSettingsForm.h"
@@ -68,8 +70,13 @@ public:
   int TrafficLogs = 0;
   int MemoryMonitors = 0;
 
+  bool UseRealTrafficLog = false;
+
 protected:
-  void ShowTrafficLog() override { ++TrafficLogs; }
+  void ShowTrafficLog() override {
+    ++TrafficLogs;
+    if (UseRealTrafficLog) TMainForm::ShowTrafficLog();
+  }
   void ShowMemoryMonitor() override { ++MemoryMonitors; }
 };
 
@@ -232,6 +239,22 @@ private slots:
     QStringList got;
     for (const std::string& f : line.Files) got << QString::fromStdString(f);
     QCOMPARE(got, files);
+  }
+
+  void TrafficLogKeyWordOpensOneLogWindow() {
+    WriteConfig(true);
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    form->UseRealTrafficLog = true;
+    TMessageAnswerer answerer;
+    QWindow* window = form->windowHandle();
+    for (int i = 0; i < 2; ++i)
+      for (const char* c = "WIRESPYX"; *c; ++c) QTest::keyClick(window, static_cast<Qt::Key>(*c));
+    QCOMPARE(form->TrafficLogs, 2);
+    auto* log = TOvraV24LogForm::Find(form->Connection().Serial());
+    QVERIFY(log);
+    QVERIFY(log->isVisible());
+    QCOMPARE(form->findChildren<TOvraV24LogForm*>().size(), 1);
   }
 
   void KeyWordsTypedIntoTheWindow() {

@@ -10,6 +10,8 @@
 #include "ui/common/DialogStyle.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/connection/ConnectionForm.h"
+#include "ui/connection/IdleQuestionBox.h"
+#include "ui/connection/V24LogForm.h"
 #include "ui/device/SensorForm.h"
 #include "ui/device/SensorNetWindows.h"
 #include "ui/main/ExplorerFrame.h"
@@ -154,6 +156,11 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FSensorNetWindows = std::make_unique<TSensorNetWindows>(this);
   FSensorNet = std::make_unique<TOvraSensorNet>(*FConnection);
   FSensorNet->SetUser(FSensorNetWindows.get());
+  FIdleQuestion = std::make_unique<TIdleQuestionBox>(this);
+  FConnection->SetIdleQuestion(FIdleQuestion.get());
+  FConnection->OnLinkEnded = [this] {
+    if (FSensorNet) FSensorNet->ClearDevices();
+  };
   // 9.
   FLastRecordingCount = -1;
   RefreshViews();
@@ -169,8 +176,12 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
 TMainForm::~TMainForm() {
   RemoveIdleHandler();
   delete FDeviceWindow;
+  // The traffic log window holds the serial connector: it goes first.
+  if (FConnection) delete TOvraV24LogForm::Find(FConnection->Serial());
   FSensorNet.reset();
+  if (FConnection) FConnection->SetIdleQuestion(nullptr);
   FConnection.reset();
+  FIdleQuestion.reset();
   // Reverse order of creation: the frames go with the window; the
   // recording manager before the configuration it stored its settings in.
   delete FExplorer;
@@ -704,7 +715,8 @@ void TMainForm::ApplyDiagnosticWord(TDiagnosticWord word) {
 }
 
 void TMainForm::ShowTrafficLog() {
-  // The serial connector's traffic log window opens here once it exists.
+  // One log window per connector; asking again brings it to the front.
+  TOvraV24LogForm::Open(FConnection->Serial(), this);
 }
 
 void TMainForm::ShowMemoryMonitor() {
@@ -786,8 +798,16 @@ void TMainForm::ConnectionStateLabelClick() { x59xConnectionMenuItemClick(); }
 
 void TMainForm::ConnectionRetriggerTimerTimer() {
   FConnectionRetriggerTimer->stop();
-  // The connection's keep-alive and idle-link question run here once the
-  // connection and the sensor bus exist; their errors never stop the timer.
+  // Keep-alive and the idle-link question while devices are connected; a
+  // link failure raises the error flag (the device window tears down), and
+  // never stops the timer.
+  if (FConnection && FSensorNet && FSensorNet->DeviceCount() > 0) {
+    try {
+      FConnection->Tick();
+    } catch (const std::exception&) {
+      FSensorNet->RaiseErrorFlag();
+    }
+  }
   FConnectionRetriggerTimer->start();
 }
 

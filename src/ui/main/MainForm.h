@@ -30,6 +30,7 @@ namespace plova {
 class TApplicationConfig;
 class TExplorerFrame;
 class TOvraConnection;
+class TIdleQuestionBox;
 class TOvraSensorForm;
 class TOvraSensorNet;
 class TSensorNetWindows;
@@ -172,6 +173,7 @@ private:
   std::unique_ptr<TApplicationConfig> FConfig;
   std::unique_ptr<TRecordingManagerApi> FRecordings;
   std::unique_ptr<TOvraConnection> FConnection;
+  std::unique_ptr<TIdleQuestionBox> FIdleQuestion;
   std::unique_ptr<TSensorNetWindows> FSensorNetWindows;
   std::unique_ptr<TOvraSensorNet> FSensorNet;
   TOvraSensorForm* FDeviceWindow = nullptr;  // cleared by the window when it goes
