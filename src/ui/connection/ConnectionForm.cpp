@@ -10,6 +10,7 @@
 #include "ui/common/DialogStyle.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/connection/SensorSearchResultForm.h"
+#include "ui/connection/V24ExtendedSettingsForm.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -66,12 +67,14 @@ TOvraConnectionForm::TOvraConnectionForm(TOvraConnection& connection, QWidget* p
   QLabel* connectLabel = CommandLabel(this, "x4xConnectLabel");
   QLabel* disconnect = CommandLabel(this, "x5xDisconnectLabel");
   QLabel* search = CommandLabel(this, "SearchDevicesLabel");
+  QLabel* settings = CommandLabel(this, "x18xSettingsLabel");
   QLabel* ok = CommandLabel(this, "OkLabel");
   QLabel* cancel = CommandLabel(this, "CancelLabel");
   OnLabelClick(open, [this] { x10xOpenPortLabelClick(); });
   OnLabelClick(connectLabel, [this] { x4xConnectLabelClick(); });
   OnLabelClick(disconnect, [this] { x5xDisconnectLabelClick(); });
   OnLabelClick(search, [this] { SearchDevicesLabelClick(); });
+  OnLabelClick(settings, [this] { x18xSettingsLabelClick(); });
   OnLabelClick(ok, [this] { accept(); });
   OnLabelClick(cancel, [this] { reject(); });
 
@@ -83,7 +86,7 @@ TOvraConnectionForm::TOvraConnectionForm(TOvraConnection& connection, QWidget* p
   FStateLabel->setTextFormat(Qt::RichText);
 
   auto* commands = new QHBoxLayout;
-  for (QLabel* l : {open, connectLabel, disconnect, search}) commands->addWidget(l);
+  for (QLabel* l : {settings, open, connectLabel, disconnect, search}) commands->addWidget(l);
   commands->addStretch(1);
   auto* state = new QHBoxLayout;
   state->addWidget(FStateMark);
@@ -180,6 +183,13 @@ void TOvraConnectionForm::x4xConnectLabelClick() {
 void TOvraConnectionForm::x5xDisconnectLabelClick() {
   if (OnForgetDevices) OnForgetDevices();
   RunOnLink([this] { FConnection.CloseLink(); });
+  Refresh();
+}
+
+void TOvraConnectionForm::x18xSettingsLabelClick() {
+  TOvraV24ExtendedSettingsForm dialog(FConnection, SysClassTty, this);
+  dialog.OnForgetDevices = OnForgetDevices;
+  dialog.exec();
   Refresh();
 }
 

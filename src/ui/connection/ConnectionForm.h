@@ -49,6 +49,9 @@ public:
   // ones); the chosen device's port and baud rate become the connection's,
   // and without a choice the previous ones stay.
   void SearchDevicesLabelClick();
+  // The settings of the chosen route: the interface dialog for the direct
+  // line (and a modem route running the remote protocol on the cable).
+  void x18xSettingsLabelClick();
   // Where the kernel lists its ttys (tests point it elsewhere).
   std::filesystem::path SysClassTty = "/sys/class/tty";
   // Shows the mode's settings, the port state and the device state again.

@@ -1,0 +1,274 @@
+// The connection's settings dialogs on the offscreen platform: each loads
+// the connection object's settings, stores them on OK (and only then), and
+// refuses bad entries with a message while changing nothing. The serial
+// ports are pseudo-terminals named as extra ports.
+// With PLOVA_UI_SHOTS naming a folder, each dialog is saved there.
+#include "ui/UiTestMain.h"
+
+#include "base/Texts.h"
+#include "connection/Connection.h"
+#include "ovra/link/V24Connector.h"
+#include "ovra/port/V24Port.h"
+#include "ui/common/MessageDialog.h"
+#include "ui/common/RadioGroup.h"
+#include "ui/connection/ConnectionForm.h"
+#include "ui/connection/V24ExtendedSettingsForm.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <filesystem>
+#include <fstream>
+#include <pty.h>
+#include <unistd.h>
+
+namespace plova {
+
+namespace {
+
+// A pseudo-terminal whose slave path can be opened as a serial port.
+struct TPty {
+  int Master = -1, Slave = -1;
+  std::string Path;
+  TPty() {
+    char name[256];
+    if (openpty(&Master, &Slave, name, nullptr, nullptr) == 0) Path = name;
+  }
+  ~TPty() {
+    if (Master >= 0) close(Master);
+    if (Slave >= 0) close(Slave);
+  }
+};
+
+void SaveShot(QWidget& w, const char* name) {
+  if (!qEnvironmentVariableIsSet("PLOVA_UI_SHOTS")) return;
+  w.show();
+  if (!QTest::qWaitForWindowExposed(&w)) return;
+  w.grab().save(qEnvironmentVariable("PLOVA_UI_SHOTS") + "/" + name);
+}
+
+// Answers the next message dialog with OK and keeps its text.
+void CatchMessage(QString& shown) {
+  test::WhenModal<TOvraMessageForm>([&shown](TOvraMessageForm* m) {
+    if (auto* label = m->findChild<QLabel*>("MessageLabel")) shown = label->text();
+    m->reject();
+  });
+}
+
+const std::filesystem::path kNoSysTty = "/nonexistent/sys/class/tty";
+
+} // namespace
+
+class TConnectionSettingsTest : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { SelectLanguage("en"); }
+
+  // The list shows the extra ports by name, the one another program holds
+  // as in use; the stored port, baud rate and scan mode are preselected.
+  void InterfaceDialogLoadsTheSettings() {
+    TPty a, b;
+    QVERIFY(!a.Path.empty() && !b.Path.empty());
+    TOvraV24Port holder;
+    QVERIFY(holder.Open(b.Path));
+    TOvraConnection connection;
+    connection.SetExtraPorts(a.Path + ":" + b.Path);
+    connection.SetPortPath(a.Path);
+    connection.SetBaudrate(19200);
+    TOvraV24ExtendedSettingsForm form(connection, kNoSysTty);
+    QCOMPARE(form.PortBox()->count(), 2);
+    const QString nameA = QString::fromStdString(TOvraV24Port::DeviceName(a.Path));
+    const QString nameB = QString::fromStdString(TOvraV24Port::DeviceName(b.Path));
+    QCOMPARE(form.PortBox()->itemText(0), nameA);
+    QCOMPARE(form.PortBox()->itemText(1), nameB + " (assigned)");
+    QCOMPARE(form.PortBox()->currentIndex(), 0);
+    QCOMPARE(form.ChosenPath(), a.Path);
+    QCOMPARE(form.BaudBox()->currentText(), QString("19200"));
+    QCOMPARE(form.ScanModeGroup()->ItemIndex(), 0);
+    QCOMPARE(form.ScanModeGroup()->Items().value(1), QString("All existing interfaces"));
+    QVERIFY(form.CanBitrateBox()->isHidden());
+    QVERIFY(form.I2CAddressEdit()->isHidden());
+    SaveShot(form, "interface-settings.png");
+  }
+
+  // OK takes the chosen port and baud rate and opens the port; a port that
+  // does not open brings the previous ones back and keeps the dialog open.
+  void InterfaceDialogOkOpensThePortOrRestores() {
+    TPty a, b;
+    TOvraConnection connection;
+    connection.SetExtraPorts(a.Path + ":" + b.Path);
+    connection.SetPortPath(a.Path);
+    connection.SetBaudrate(9600);
+    {
+      TOvraV24ExtendedSettingsForm form(connection, kNoSysTty);
+      form.PortBox()->setCurrentIndex(1);
+      form.BaudBox()->setCurrentText("38400");
+      form.ScanModeGroup()->SetItemIndex(2);
+      form.OkLabelClick();
+      QCOMPARE(form.result(), int(QDialog::Accepted));
+      QCOMPARE(connection.PortPath(), b.Path);
+      QCOMPARE(connection.Baudrate(), 38400);
+      QCOMPARE(connection.PortScanMode(), 2);
+      QVERIFY(connection.IsPortOpen());
+    }
+    {
+      TOvraV24ExtendedSettingsForm form(connection, kNoSysTty);
+      form.PortBox()->setEditText("/nonexistent/ttyGone");
+      form.BaudBox()->setCurrentText("57600");
+      QString shown;
+      CatchMessage(shown);
+      form.OkLabelClick();
+      QVERIFY2(shown.startsWith("The selected port could not be opened"), qPrintable(shown));
+      QCOMPARE(form.result(), int(QDialog::Rejected));
+      QCOMPARE(connection.PortPath(), b.Path);
+      QCOMPARE(connection.Baudrate(), 38400);
+    }
+    // A bare device name is a name under /dev.
+    TOvraV24ExtendedSettingsForm form(connection, kNoSysTty);
+    form.PortBox()->setEditText("ttyUSB7");
+    QCOMPARE(form.ChosenPath(), std::string("/dev/ttyUSB7"));
+  }
+
+  void InterfaceDialogRefusesBadEntries_data() {
+    QTest::addColumn<int>("portType");
+    QTest::addColumn<QString>("baud");
+    QTest::addColumn<QString>("i2cAddress");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("baud too low") << 0 << "299" << "" << "The value entered is not permitted to be less than 300";
+    QTest::newRow("baud too high") << 0 << "500001" << "" << "The value entered is not permitted to be greater than 500000";
+    QTest::newRow("baud not a number") << 0 << "fast" << "" << "Your entry includes non-authorized characters";
+    QTest::newRow("i2c not hex") << 2 << "" << "zz" << "Your entry includes non-authorized characters";
+    QTest::newRow("i2c beyond 7 bits") << 2 << "" << "80" << "The value entered is not permitted to be greater than 127";
+  }
+  void InterfaceDialogRefusesBadEntries() {
+    QFETCH(int, portType);
+    QFETCH(QString, baud);
+    QFETCH(QString, i2cAddress);
+    QFETCH(QString, message);
+    TOvraConnection connection;
+    connection.SetConnectionMode(TOvraConnection::kModeNetwork);  // nothing to open
+    connection.SetPortPath("/dev/ttyS3");
+    TOvraV24ExtendedSettingsForm form(connection, kNoSysTty);
+    form.PortTypeBox()->setCurrentIndex(portType);
+    if (!baud.isEmpty()) form.BaudBox()->setCurrentText(baud);
+    if (!i2cAddress.isEmpty()) form.I2CAddressEdit()->setText(i2cAddress);
+    QString shown;
+    CatchMessage(shown);
+    form.OkLabelClick();
+    QVERIFY2(shown.startsWith(message), qPrintable(shown));
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QCOMPARE(connection.Serial().PortType(), uint8_t{TOvraV24Connector::kPortSerial});
+    QCOMPARE(connection.Baudrate(), 9600);
+  }
+
+  // The adapters: I2C and SPI run at 57600 baud, the HART modem at 1200,
+  // whatever was entered, and the dialog says so; CAN offers its bit rate,
+  // I2C its address. On a network route OK only stores them.
+  void InterfaceDialogAdapterSettings() {
+    TOvraConnection connection;
+    connection.SetConnectionMode(TOvraConnection::kModeNetwork);
+    connection.SetPortPath("/dev/ttyS3");
+    {
+      TOvraV24ExtendedSettingsForm form(connection, kNoSysTty);
+      QCOMPARE(form.BaudBox()->currentText(), QString("9600"));
+      form.PortTypeBox()->setCurrentIndex(TOvraV24Connector::kPortI2C);
+      QCOMPARE(form.PortTypeBox()->currentText(), QString("I2C (BL233B)"));
+      QCOMPARE(form.BaudBox()->currentText(), QString("57600"));
+      QVERIFY(!form.BaudBox()->isEnabled());
+      QVERIFY(form.BaudNoteLabel()->text().contains("57600"));
+      QVERIFY(!form.I2CAddressEdit()->isHidden());
+      QVERIFY(form.CanBitrateBox()->isHidden());
+      SaveShot(form, "interface-settings-i2c.png");
+      form.I2CAddressEdit()->setText("4a");
+      form.OkLabelClick();
+      QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(connection.Serial().PortType(), uint8_t{TOvraV24Connector::kPortI2C});
+    QCOMPARE(connection.Serial().I2CAddress(), 0x4A);
+    QCOMPARE(connection.Baudrate(), 57600);
+    {
+      TOvraV24ExtendedSettingsForm form(connection, kNoSysTty);
+      QCOMPARE(form.I2CAddressEdit()->text(), QString("4A"));
+      form.PortTypeBox()->setCurrentIndex(TOvraV24Connector::kPortHart);
+      QCOMPARE(form.BaudBox()->currentText(), QString("1200"));
+      form.PortTypeBox()->setCurrentIndex(TOvraV24Connector::kPortCanLawicel);
+      QCOMPARE(form.PortTypeBox()->currentText(), QString("CAN (LAWICEL)"));
+      QVERIFY(form.BaudBox()->isEnabled());
+      QVERIFY(form.BaudNoteLabel()->isHidden());
+      QVERIFY(!form.CanBitrateBox()->isHidden());
+      QVERIFY(form.I2CAddressEdit()->isHidden());
+      form.CanBitrateBox()->setCurrentText("500Kbit");
+      form.BaudBox()->setCurrentText("115200");
+      form.OkLabelClick();
+    }
+    QCOMPARE(connection.Serial().PortType(), uint8_t{TOvraV24Connector::kPortCanLawicel});
+    QCOMPARE(connection.Serial().CanBitrateIndex(), 6);
+    QCOMPARE(connection.Baudrate(), 115200);
+    // Cancel keeps everything.
+    TOvraV24ExtendedSettingsForm form(connection, kNoSysTty);
+    form.PortTypeBox()->setCurrentIndex(TOvraV24Connector::kPortSerial);
+    form.BaudBox()->setCurrentText("9600");
+    form.PortBox()->setEditText("/dev/ttyS9");
+    form.reject();
+    QCOMPARE(connection.Serial().PortType(), uint8_t{TOvraV24Connector::kPortCanLawicel});
+    QCOMPARE(connection.Baudrate(), 115200);
+    QCOMPARE(connection.PortPath(), std::string("/dev/ttyS3"));
+  }
+
+  // The connection window's Settings opens the direct line's interface
+  // dialog; what it applies shows in the window's route line.
+  void ConnectionWindowOpensTheInterfaceDialog() {
+    TPty a;
+    TOvraConnection connection;
+    connection.SetExtraPorts(a.Path);
+    TOvraConnectionForm window(connection);
+    window.SysClassTty = kNoSysTty;
+    bool forgotten = false;
+    window.OnForgetDevices = [&] { forgotten = true; };
+    test::WhenModal<QDialog>([&](QDialog* d) {
+      auto* form = dynamic_cast<TOvraV24ExtendedSettingsForm*>(d);
+      if (!form) return d->reject();
+      form->PortBox()->setCurrentIndex(0);
+      form->BaudBox()->setCurrentText("115200");
+      form->OkLabelClick();
+    });
+    window.x18xSettingsLabelClick();
+    QCOMPARE(connection.PortPath(), a.Path);
+    QVERIFY(connection.IsPortOpen());
+    QVERIFY(window.RouteLabel()->text().endsWith(": 115200 baud"));
+    // Changing the port of an open line forgets the devices on it first.
+    test::WhenModal<QDialog>([](QDialog* d) {
+      if (auto* form = dynamic_cast<TOvraV24ExtendedSettingsForm*>(d)) form->OkLabelClick();
+      else d->reject();
+    });
+    window.x18xSettingsLabelClick();
+    QVERIFY(forgotten);
+    QVERIFY(connection.IsPortOpen());
+  }
+
+  // Beyond the devices the kernel found, the other scan modes list its
+  // serial tty names in number order; the untested list also keeps extra
+  // paths that do not exist, the tested one drops them.
+  void InterfaceDialogScanModes() {
+    const std::filesystem::path sys =
+        std::filesystem::temp_directory_path() / ("plova-settings-sys-" + std::to_string(getpid()));
+    for (const char* name : {"ttyS10", "ttyS2", "ttyUSB0", "tty0", "console"})
+      std::filesystem::create_directories(sys / name);
+    auto paths = [&](int mode) {
+      QStringList out;
+      for (const TOvraPortChoice& c : TOvraV24ExtendedSettingsForm::ListPorts(mode, "/nonexistent/ttyX", sys))
+        out << QString::fromStdString(c.Path);
+      return out;
+    };
+    QCOMPARE(paths(2), QStringList({"/dev/ttyS2", "/dev/ttyS10", "/dev/ttyUSB0", "/nonexistent/ttyX"}));
+    QVERIFY(!paths(1).contains("/nonexistent/ttyX"));
+    QCOMPARE(paths(0), QStringList({"/nonexistent/ttyX"}));  // no device links: only the extra path
+    std::filesystem::remove_all(sys);
+  }
+};
+
+} // namespace plova
+
+PLOVA_UI_TEST_MAIN(plova::TConnectionSettingsTest)
+#include "ConnectionSettingsTest.moc"
