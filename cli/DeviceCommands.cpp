@@ -2,6 +2,7 @@
 // measures right now, and which devices answer on a bus, through the same
 // connection object and sensor services the workstation's pages use.
 #include "CliCommon.h"
+#include "DeviceRecordings.h"
 #include "DeviceRoute.h"
 
 #include "base/Errors.h"
@@ -182,6 +183,7 @@ void Search(TOvraConnection& connection, const TAction& action) {
 }
 
 int RunDevice(TCliContext& ctx, std::vector<std::string>& args) {
+  if (IsRecordingAction(args)) return RunDeviceRecordings(ctx, args);
   TRoute route;
   TAction action;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -219,7 +221,7 @@ int RunDevice(TCliContext& ctx, std::vector<std::string>& args) {
 
 void RegisterDeviceCommands() {
   CommandGroups().push_back({"device", "identify a device, read its live values, search a bus",
-                             std::string(kUsage) + kRouteUsage + kUsageTail, RunDevice});
+                             std::string(kUsage) + kRecordingUsage + kRouteUsage + kUsageTail + kRecordingUsageTail, RunDevice});
 }
 
 } // namespace plova::cli

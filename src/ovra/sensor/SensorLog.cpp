@@ -110,7 +110,7 @@ void TOvraSensorLog::ReadHeader(int index, TOvraSensorDirectory& directory) {
   int n = FConnector->ReceiveMultipacketChecked(directory.BusAddress(), TOvraSensorDirectory::kMessageData, 0,
                                                 kHeaderImageSize, raw.data());
   CheckAndPrepare(raw.data(), n);
-  FIndex = index;
+  TakeEntry(index, directory);
 }
 
 void TOvraSensorLog::StartData(int startOffset) {
