@@ -12,11 +12,14 @@
 #include "ui/common/MessageDialog.h"
 #include "ui/common/RadioGroup.h"
 #include "ui/connection/ConnectionForm.h"
+#include "ui/connection/EthernetSettingsForm.h"
+#include "ui/connection/PhoneSettingsForm.h"
 #include "ui/connection/V24ExtendedSettingsForm.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include <filesystem>
 #include <fstream>
@@ -245,6 +248,161 @@ private slots:
     window.x18xSettingsLabelClick();
     QVERIFY(forgotten);
     QVERIFY(connection.IsPortOpen());
+  }
+
+  // The field shows the stored number with the name of the book entry last
+  // applied; OK dials what follows the last colon, and a book entry counts
+  // as applied only while the field still holds it. The PIN is masked.
+  void ModemDialogLoadsAndStores() {
+    TOvraConnection connection;
+    connection.PhoneBook().Entries() = {{"Office", "0123"}, {"Lab", "0456"}};
+    connection.PhoneBook().SetCurrentSelected(0);
+    connection.SetPhoneNumber("0123");
+    connection.SetPin("1234");
+    {
+      TOvraPhoneSettingsForm form(connection);
+      QCOMPARE(form.Field()->text(), QString("Office:0123"));
+      QCOMPARE(form.SecondField()->text(), QString("1234"));
+      QCOMPARE(form.SecondField()->echoMode(), QLineEdit::Password);
+      QCOMPARE(form.BookBox()->count(), 2);
+      QCOMPARE(form.BookBox()->currentIndex(), 0);
+      SaveShot(form, "modem-settings.png");
+      form.BookBoxSelect(1);
+      QCOMPARE(form.Field()->text(), QString("Lab:0456"));
+      form.OkLabelClick();
+      QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(connection.PhoneNumber(), std::string("0456"));
+    QCOMPARE(connection.PhoneBook().CurrentSelected(), 1);
+    {
+      TOvraPhoneSettingsForm form(connection);
+      QCOMPARE(form.Field()->text(), QString("Lab:0456"));
+      form.Field()->setText("Site: B:+49 30 1234");
+      form.SecondField()->setText("87654321");
+      form.OkLabelClick();
+    }
+    QCOMPARE(connection.PhoneNumber(), std::string("+49 30 1234"));
+    QCOMPARE(connection.Pin(), std::string("87654321"));
+    QCOMPARE(connection.PhoneBook().CurrentSelected(), -1);
+    {
+      // A number no book entry holds shows alone.
+      TOvraPhoneSettingsForm form(connection);
+      QCOMPARE(form.Field()->text(), QString("+49 30 1234"));
+      QCOMPARE(form.BookBox()->currentIndex(), -1);
+      form.Field()->setText("0999");
+      form.SecondField()->clear();  // a SIM without PIN lock
+      form.reject();
+    }
+    QCOMPARE(connection.PhoneNumber(), std::string("+49 30 1234"));
+    QCOMPARE(connection.Pin(), std::string("87654321"));
+  }
+
+  void ModemDialogRefusesBadEntries_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("pin");
+    QTest::addColumn<QString>("message");
+    const QString illegal = "Your entry includes non-authorized characters";
+    const QString badPin = "The PIN that was set was not accepted";
+    QTest::newRow("semicolon in number") << "0123;ATH" << "" << illegal;
+    QTest::newRow("control character in number") << QString("Office:01") + QChar(1) + "23" << "" << illegal;
+    QTest::newRow("tab in number") << "01\t23" << "" << illegal;
+    QTest::newRow("pin of 3 digits") << "0123" << "987" << badPin;
+    QTest::newRow("pin of 9 digits") << "0123" << "987654321" << badPin;
+    QTest::newRow("pin with a letter") << "0123" << "98a7" << badPin;
+  }
+  void ModemDialogRefusesBadEntries() {
+    QFETCH(QString, field);
+    QFETCH(QString, pin);
+    QFETCH(QString, message);
+    TOvraConnection connection;
+    connection.SetPhoneNumber("0555");
+    connection.SetPin("1111");
+    TOvraPhoneSettingsForm form(connection);
+    form.Field()->setText(field);
+    form.SecondField()->setText(pin);
+    QString shown;
+    CatchMessage(shown);
+    form.OkLabelClick();
+    QVERIFY2(shown.startsWith(message), qPrintable(shown));
+    QVERIFY(pin.isEmpty() || !shown.contains(pin));  // a PIN is never shown back
+    QCOMPARE(form.result(), int(QDialog::Rejected));
+    QCOMPARE(connection.PhoneNumber(), std::string("0555"));
+    QCOMPARE(connection.Pin(), std::string("1111"));
+  }
+
+  void PinLengthsAccepted() {
+    for (const char* pin : {"", "1234", "12345678"})
+      QVERIFY2(TOvraPhoneSettingsForm::CheckPin(pin).empty(), pin);
+  }
+
+  void NetworkDialogLoadsStoresAndRefuses() {
+    TOvraConnection connection;
+    connection.AddressBook().Entries() = {{"Plant", "10.0.0.7"}};
+    connection.AddressBook().SetCurrentSelected(0);
+    connection.SetIpAddress("10.0.0.7");
+    connection.SetIpPort("5000");
+    {
+      TOvraEthernetSettingsForm form(connection);
+      QCOMPARE(form.Field()->text(), QString("Plant:10.0.0.7"));
+      QCOMPARE(form.SecondField()->text(), QString("5000"));
+      QCOMPARE(form.SecondField()->echoMode(), QLineEdit::Normal);
+      SaveShot(form, "network-settings.png");
+      const std::pair<const char*, const char*> refused[] = {
+          {"Plant:", "The entry may not be left empty"},
+          {"10.0.0 .1", "Your entry includes non-authorized characters"},
+      };
+      for (const auto& [field, message] : refused) {
+        form.Field()->setText(field);
+        QString shown;
+        CatchMessage(shown);
+        form.OkLabelClick();
+        QVERIFY2(shown.startsWith(message), qPrintable(shown));
+      }
+      form.Field()->setText("192.168.1.20");
+      for (const char* port : {"0", "65536", "http"}) {
+        form.SecondField()->setText(port);
+        QString shown;
+        CatchMessage(shown);
+        form.OkLabelClick();
+        QVERIFY2(!shown.isEmpty(), port);
+      }
+      QCOMPARE(form.result(), int(QDialog::Rejected));
+      QCOMPARE(connection.IpAddress(), std::string("10.0.0.7"));
+      QCOMPARE(connection.IpPort(), std::string("5000"));
+      form.SecondField()->setText("502");
+      form.OkLabelClick();
+      QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(connection.IpAddress(), std::string("192.168.1.20"));
+    QCOMPARE(connection.IpPort(), std::string("502"));
+    QCOMPARE(connection.AddressBook().CurrentSelected(), -1);
+  }
+
+  // Settings opens the dialog of the chosen route.
+  void ConnectionWindowOpensTheRouteSettings() {
+    TOvraConnection connection;
+    TOvraConnectionForm window(connection);
+    window.SysClassTty = kNoSysTty;
+    for (uint8_t mode : {TOvraConnection::kModeModem, TOvraConnection::kModeNetwork}) {
+      window.ModeButton(mode)->click();
+      QString opened;
+      test::WhenModal<QDialog>([&](QDialog* d) {
+        opened = d->objectName();
+        d->reject();
+      });
+      window.x18xSettingsLabelClick();
+      QCOMPARE(opened, QString(mode == TOvraConnection::kModeModem ? "OvraPhoneSettingsForm" : "OvraEthernetSettingsForm"));
+    }
+    // The modem route over the cable without a modem has no number to dial.
+    window.ModeButton(TOvraConnection::kModeModem)->click();
+    connection.SetDirectTp(true);
+    QString opened;
+    test::WhenModal<QDialog>([&](QDialog* d) {
+      opened = d->objectName();
+      d->reject();
+    });
+    window.x18xSettingsLabelClick();
+    QCOMPARE(opened, QString("OvraV24ExtendedSettingsForm"));
   }
 
   // Beyond the devices the kernel found, the other scan modes list its

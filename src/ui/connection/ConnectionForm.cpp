@@ -9,6 +9,8 @@
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
 #include "ui/common/MessageDialog.h"
+#include "ui/connection/EthernetSettingsForm.h"
+#include "ui/connection/PhoneSettingsForm.h"
 #include "ui/connection/SensorSearchResultForm.h"
 #include "ui/connection/V24ExtendedSettingsForm.h"
 
@@ -187,9 +189,16 @@ void TOvraConnectionForm::x5xDisconnectLabelClick() {
 }
 
 void TOvraConnectionForm::x18xSettingsLabelClick() {
-  TOvraV24ExtendedSettingsForm dialog(FConnection, SysClassTty, this);
-  dialog.OnForgetDevices = OnForgetDevices;
-  dialog.exec();
+  const int mode = FConnection.ConnectionMode();
+  if (mode == TOvraConnection::kModeNetwork) {
+    TOvraEthernetSettingsForm(FConnection, this).exec();
+  } else if (mode == TOvraConnection::kModeModem && !FConnection.DirectTp()) {
+    TOvraPhoneSettingsForm(FConnection, this).exec();
+  } else {
+    TOvraV24ExtendedSettingsForm dialog(FConnection, SysClassTty, this);
+    dialog.OnForgetDevices = OnForgetDevices;
+    dialog.exec();
+  }
   Refresh();
 }
 

@@ -50,7 +50,8 @@ public:
   // and without a choice the previous ones stay.
   void SearchDevicesLabelClick();
   // The settings of the chosen route: the interface dialog for the direct
-  // line (and a modem route running the remote protocol on the cable).
+  // line (and a modem route running the remote protocol on the cable), the
+  // modem or the network settings for the others.
   void x18xSettingsLabelClick();
   // Where the kernel lists its ttys (tests point it elsewhere).
   std::filesystem::path SysClassTty = "/sys/class/tty";
