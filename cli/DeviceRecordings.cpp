@@ -191,13 +191,13 @@ int Download(TOvraConnection& connection, const TRecordingAction& action) {
   TOvraSensorLog probe(nullptr);
   if (action.Resume) {
     if (!TOvraSensorLog::RecoveryExists()) {
-      PrintError("There is no interrupted download to resume.");
+      PrintError("There is nothing to resume: no download was interrupted.");
       return ExitUsage;
     }
     recovery = probe.LoadRecovery();
     if (recovery.Index != action.Index || fs::path(recovery.FileName) != out) {
       PrintError("There is no interrupted download of recording " + std::to_string(action.Index) + " into " +
-                 out.string() + " to resume.");
+                 out.string() + ": nothing to resume.");
       return ExitUsage;
     }
   }

@@ -1,0 +1,161 @@
+// Recording download end to end: "plova-cli device … list" and "… download"
+// against ovra-sim's default recordings over a serial pseudo-terminal and
+// TCP, checked value by value against what the simulator's recording rule
+// gives; a transfer cut by a lost line and then resumed must give the same
+// file as one that was never cut, and a different device refuses to resume.
+#ifdef PLOVA_CLI_PATH
+
+#include "RemoteSim.h"
+
+#include "common/Process.h"
+#include "common/TestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace plova::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TProcessResult Cli(const std::vector<std::string>& args) { return RunProcess(PLOVA_CLI_PATH, args); }
+
+TProcessResult Device(const std::vector<std::string>& route, const std::vector<std::string>& action) {
+  std::vector<std::string> args{"device"};
+  args.insert(args.end(), route.begin(), route.end());
+  args.insert(args.end(), action.begin(), action.end());
+  return Cli(args);
+}
+
+std::vector<std::string> Split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string part; std::getline(in, part, sep);) out.push_back(part);
+  return out;
+}
+
+// The default scenario's recordings: n = 1, 2, 3 with 10, 500 and 5000
+// records, dated one day apart, three channels (ranges as in the scenario).
+struct TSimChannel {
+  int Low, High;
+};
+const TSimChannel kChannels[] = {{-400, 1250}, {0, 1000}, {30000, 110000}};
+const int kRecords[] = {10, 500, 5000};
+constexpr long kFirstDate = 800000000;
+
+// The data lines "plova-cli recording dump" must print for recording n.
+std::vector<std::string> ExpectedRows(int n) {
+  std::vector<std::string> rows;
+  long date = kFirstDate + 86400L * (n - 1);
+  for (int r = 0; r < kRecords[n - 1]; ++r) {
+    std::string line = std::to_string(r) + "\t" + std::to_string(date + r) + "\t";
+    for (int i = 0; i < 3; ++i) {
+      int span = kChannels[i].High - kChannels[i].Low + 1;
+      line += "\t" + std::to_string(kChannels[i].Low + (7 * r + 13 * i) % span);
+    }
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+std::vector<std::string> DumpRows(const fs::path& file) {
+  TProcessResult dump = Cli({"recording", "dump", file.string()});
+  EXPECT_EQ(dump.ExitCode, 0) << dump.Err;
+  std::string out = dump.Out;
+  size_t blank = out.find("\n\n");
+  if (blank == std::string::npos) return {};
+  return Split(out.substr(blank + 2), '\n');
+}
+
+class DownloadCli : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir = TempDir(std::string("download-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // The recovery file of this test only.
+    setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+  }
+  fs::path Recovery() const { return dir / "state" / "plova" / "interrupted_recording.tmp"; }
+  fs::path dir;
+};
+
+TEST_F(DownloadCli, EveryRecordingArrivesWithTheSimulatorsValues) {
+  TRemoteSim sim;
+  std::vector<std::vector<std::string>> routes{{"--port", sim.DirectLine()}, {"--tcp", sim.TcpAddress()}};
+  for (const auto& route : routes) {
+    SCOPED_TRACE(route[0]);
+    TProcessResult list = Device(route, {"list"});
+    ASSERT_EQ(list.ExitCode, 0) << list.Err;
+    std::vector<std::string> lines = Split(list.Out, '\n');
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "1\tRecording 2                     \t         2\t09/05/2025  06:13:20");
+    for (int n = 1; n <= 3; ++n) {
+      SCOPED_TRACE(n);
+      fs::path out = dir / ("r" + std::to_string(n) + route[0].substr(2) + ".cvrf");
+      TProcessResult r = Device(route, {"download", std::to_string(n - 1), "--out", out.string()});
+      ASSERT_EQ(r.ExitCode, 0) << r.Err;
+      EXPECT_NE(r.Err.find("100 %"), std::string::npos);
+      EXPECT_EQ(DumpRows(out), ExpectedRows(n));
+    }
+  }
+  EXPECT_FALSE(fs::exists(Recovery()));
+}
+
+TEST_F(DownloadCli, CutTransferResumesToTheSameFile) {
+  // The header takes two packets of message 7; the data is cut after 12 more.
+  TRemoteSim sim({"--fault", "cut:7:14"});
+  std::vector<std::string> route{"--port", sim.DirectLine()};
+  fs::path out = dir / "resumed.cvrf";
+  std::vector<std::string> download{"download", "2", "--out", out.string()};
+
+  TProcessResult none = Device(route, {"download", "2", "--out", out.string(), "--resume"});
+  EXPECT_EQ(none.ExitCode, 2) << none.Err;
+  EXPECT_NE(none.Err.find("nothing to resume"), std::string::npos) << none.Err;
+
+  TProcessResult cut = Device(route, download);
+  EXPECT_EQ(cut.ExitCode, 1) << cut.Err;
+  EXPECT_FALSE(fs::exists(out));
+  ASSERT_TRUE(fs::exists(Recovery()));
+  EXPECT_NE(cut.Err.find("failed after 2880 of 60000 bytes"), std::string::npos) << cut.Err;
+
+  // Another recording, or another output file, has nothing to resume.
+  EXPECT_EQ(Device(route, {"download", "1", "--out", out.string(), "--resume"}).ExitCode, 2);
+  EXPECT_EQ(Device(route, {"download", "2", "--out", (dir / "other.cvrf").string(), "--resume"}).ExitCode, 2);
+  ASSERT_TRUE(fs::exists(Recovery()));
+
+  std::vector<std::string> resume = download;
+  resume.push_back("--resume");
+  TProcessResult resumed = Device(route, resume);
+  ASSERT_EQ(resumed.ExitCode, 0) << resumed.Err;
+  EXPECT_FALSE(fs::exists(Recovery()));
+
+  fs::path whole = dir / "whole.cvrf";
+  ASSERT_EQ(Device(route, {"download", "2", "--out", whole.string()}).ExitCode, 0);
+  EXPECT_EQ(ReadFile(out), ReadFile(whole));
+  EXPECT_EQ(DumpRows(out), ExpectedRows(3));
+}
+
+TEST_F(DownloadCli, AnotherDeviceRefusesToResume) {
+  TRemoteSim sim({"--fault", "cut:7:6"});
+  std::vector<std::string> route{"--port", sim.DirectLine()};
+  fs::path out = dir / "swapped.cvrf";
+  ASSERT_EQ(Device(route, {"download", "1", "--out", out.string()}).ExitCode, 1);
+  ASSERT_TRUE(fs::exists(Recovery()));
+  std::string kept = ReadFile(Recovery());
+
+  ASSERT_EQ(sim.Control(R"({"cmd": "identity", "identity": "OVRA-XX 999999"})"), "ok");
+  TProcessResult r = Device(route, {"download", "1", "--out", out.string(), "--resume"});
+  EXPECT_EQ(r.ExitCode, 1) << r.Err;
+  EXPECT_NE(r.Err.find("device id does not match"), std::string::npos) << r.Err;
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(ReadFile(Recovery()), kept);
+}
+
+} // namespace
+} // namespace plova::test
+
+#endif
