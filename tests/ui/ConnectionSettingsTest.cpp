@@ -13,12 +13,15 @@
 #include "ui/common/RadioGroup.h"
 #include "ui/connection/ConnectionForm.h"
 #include "ui/connection/EthernetSettingsForm.h"
+#include "ui/connection/PhoneBookForm.h"
 #include "ui/connection/PhoneSettingsForm.h"
+#include "ui/common/PromptBox.h"
 #include "ui/connection/V24ExtendedSettingsForm.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 
 #include <filesystem>
@@ -376,6 +379,109 @@ private slots:
     QCOMPARE(connection.IpAddress(), std::string("192.168.1.20"));
     QCOMPARE(connection.IpPort(), std::string("502"));
     QCOMPARE(connection.AddressBook().CurrentSelected(), -1);
+  }
+
+  // New and Edit ask for the line again after a refused one; Delete takes
+  // the selected entry. OK puts the edited copy in the book, Cancel does not.
+  void BookEditorEditsACopy() {
+    TOvraPhoneBook book(TOvraPhoneBook::kPhoneSection);
+    book.Entries() = {{"Office", "0123"}, {"Lab", "0456"}};
+    book.SetCurrentSelected(1);
+    {
+      TOvraPhoneBookForm form(book, false);
+      QCOMPARE(form.EntryList()->count(), 2);
+      QCOMPARE(form.EntryList()->currentRow(), 1);
+      SaveShot(form, "phone-book.png");
+      QString prompt, refusal, second;
+      test::WhenModal<TOvraPromptBox>([&](TOvraPromptBox* p) {
+        if (auto* label = p->findChild<QLabel*>("PromptLabel")) prompt = label->text();
+        p->Edit()->setText("Home");
+        test::WhenModal<TOvraMessageForm>([&](TOvraMessageForm* m) {
+          if (auto* label = m->findChild<QLabel*>("MessageLabel")) refusal = label->text();
+          test::WhenModal<TOvraPromptBox>([&](TOvraPromptBox* again) {
+            second = again->Edit()->text();
+            again->Edit()->setText("Home:0789");
+            again->accept();
+          });
+          m->reject();
+        });
+        p->accept();
+      });
+      form.x1xNewLabelClick();
+      QVERIFY2(prompt.startsWith("Please enter description"), qPrintable(prompt));
+      QVERIFY2(refusal.startsWith("Error in the entry! Text contains no :"), qPrintable(refusal));
+      QCOMPARE(second, QString("Home"));  // the refused line comes back to be corrected
+      QCOMPARE(form.EntryList()->count(), 3);
+      QCOMPARE(form.EntryList()->item(2)->text(), QString("Home:0789"));
+
+      form.EntryList()->setCurrentRow(0);
+      test::WhenModal<TOvraPromptBox>([](TOvraPromptBox* p) {
+        p->Edit()->setText(p->Edit()->text() + "4");
+        p->accept();
+      });
+      form.x2xEditLabelClick();
+      QCOMPARE(form.EntryList()->item(0)->text(), QString("Office:01234"));
+      form.EntryList()->setCurrentRow(0);
+      form.x3xDeleteLabelClick();
+      QCOMPARE(form.EntryList()->count(), 2);
+      QCOMPARE(book.Entries().size(), size_t{2});  // nothing reaches the book before OK
+      QCOMPARE(book.Entries()[0].Value, std::string("0123"));
+      form.OkLabelClick();
+    }
+    QCOMPARE(book.Entries().size(), size_t{2});
+    QCOMPARE(book.Entries()[0].Name + ":" + book.Entries()[0].Value, std::string("Lab:0456"));
+    QCOMPARE(book.Entries()[1].Name + ":" + book.Entries()[1].Value, std::string("Home:0789"));
+    QCOMPARE(book.CurrentSelected(), 0);  // the entry last applied, where it stands now
+    TOvraPhoneBookForm form(book, false);
+    form.x3xDeleteLabelClick();
+    form.reject();
+    QCOMPARE(book.Entries().size(), size_t{2});
+  }
+
+  void BookEditorImportsAndExports() {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("plova-settings-book-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "good.txt") << "Plant:10.0.0.7\r\nLab:192.168.1.20\r\n";
+    std::ofstream(dir / "bad.txt") << "Yard:10.0.0.9\nno colon here\n";
+    TOvraPhoneBook book(TOvraPhoneBook::kAddressSection);
+    book.Entries() = {{"Old", "10.1.1.1"}};
+    TOvraPhoneBookForm form(book, true);
+    QVERIFY(form.ImportFile(dir / "good.txt"));
+    QCOMPARE(form.EntryList()->count(), 2);
+    for (const char* file : {"bad.txt", "missing.txt"}) {
+      QString shown;
+      CatchMessage(shown);
+      QVERIFY(!form.ImportFile(dir / file));
+      QVERIFY2(shown.startsWith("Import error! Address book does not have a valid format!"), qPrintable(shown));
+      QCOMPARE(form.EntryList()->count(), 2);  // a bad file changes nothing
+    }
+    QVERIFY(form.ExportFile(dir / "out.txt"));
+    std::ifstream in(dir / "out.txt", std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    QCOMPARE(written, std::string("Plant:10.0.0.7\r\nLab:192.168.1.20\r\n"));
+    std::filesystem::remove_all(dir);
+  }
+
+  // The settings dialog's Edit opens the book; the list then shows what
+  // the editor kept.
+  void SettingsDialogOpensTheBook() {
+    TOvraConnection connection;
+    connection.PhoneBook().Entries() = {{"Office", "0123"}, {"Lab", "0456"}};
+    TOvraPhoneSettingsForm form(connection);
+    test::WhenModal<QDialog>([](QDialog* d) {
+      auto* editor = dynamic_cast<TOvraPhoneBookForm*>(d);
+      if (!editor) return d->reject();
+      editor->EntryList()->setCurrentRow(0);
+      editor->x3xDeleteLabelClick();
+      editor->OkLabelClick();
+    });
+    form.BookEditLabelClick();
+    QCOMPARE(form.BookBox()->count(), 1);
+    QCOMPARE(form.BookBox()->itemText(0), QString("Lab: 0456"));
+    form.Field()->setText("Lab:0456");
+    form.OkLabelClick();
+    QCOMPARE(connection.PhoneBook().CurrentSelected(), 0);
   }
 
   // Settings opens the dialog of the chosen route.

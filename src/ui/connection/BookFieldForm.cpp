@@ -5,6 +5,7 @@
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
+#include "ui/connection/PhoneBookForm.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -17,21 +18,25 @@ namespace plova {
 namespace {
 
 QString L1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
+constexpr int kTextEdit = 818;  // "Edit"
+
 std::string ToL1(const QString& s) { return s.toLatin1().toStdString(); }
 
 QLabel* CommandLabel(QWidget* parent, const char* name) {
   auto* label = new QLabel(parent);
   label->setObjectName(name);
-  label->setText(L1(NormaliseLabelCaption(GetLibText(ClickableLabelLibText(name)))));
+  if (ClickableLabelLibText(name) >= 0)
+    label->setText(L1(NormaliseLabelCaption(GetLibText(ClickableLabelLibText(name)))));
   StyleClickableLabel(label);
   return label;
 }
 
 } // namespace
 
-TOvraBookFieldForm::TOvraBookFieldForm(TOvraPhoneBook& book, int textBase, int bookTextId, const std::string& value,
-                                       const std::string& second, bool secondMasked, QWidget* parent)
-    : QDialog(parent), FBook(book) {
+TOvraBookFieldForm::TOvraBookFieldForm(TOvraPhoneBook& book, bool addressBook, int textBase, int bookTextId,
+                                       const std::string& value, const std::string& second, bool secondMasked,
+                                       QWidget* parent)
+    : QDialog(parent), FBook(book), FAddressBook(addressBook) {
   auto* top = new QWidget(this);
   top->setObjectName("TopPanel");
   auto* title = new QLabel(L1(GetText(textBase)), top);
@@ -54,6 +59,9 @@ TOvraBookFieldForm::TOvraBookFieldForm(TOvraPhoneBook& book, int textBase, int b
   bookLabel->setObjectName("BookLabel");
   FBookBox = new QComboBox(main);
   FBookBox->setObjectName("BookBox");
+  QLabel* bookEdit = CommandLabel(main, "BookEditLabel");
+  bookEdit->setText(L1(NormaliseLabelCaption(GetText(kTextEdit))));
+  OnLabelClick(bookEdit, [this] { BookEditLabelClick(); });
 
   auto* grid = new QGridLayout(main);
   grid->setContentsMargins(0, 0, 0, 0);
@@ -63,6 +71,7 @@ TOvraBookFieldForm::TOvraBookFieldForm(TOvraPhoneBook& book, int textBase, int b
   grid->addWidget(FSecond, 1, 1);
   grid->addWidget(bookLabel, 2, 0);
   grid->addWidget(FBookBox, 2, 1);
+  grid->addWidget(bookEdit, 2, 2);
   grid->setColumnStretch(1, 1);
 
   auto* bottom = new QWidget(this);
@@ -82,13 +91,25 @@ TOvraBookFieldForm::TOvraBookFieldForm(TOvraPhoneBook& book, int textBase, int b
   // The stored value shows with its book name when the entry last applied
   // still holds it.
   const auto& entries = book.Entries();
-  for (const TOvraBookEntry& e : entries) FBookBox->addItem(L1(e.Name + ": " + e.Value));
   const int current = book.CurrentSelected();
   const bool named = current >= 0 && current < static_cast<int>(entries.size()) &&
                      entries[static_cast<size_t>(current)].Value == value && !value.empty();
-  FBookBox->setCurrentIndex(named ? current : -1);
+  FillBookBox(named ? current : -1);
   FField->setText(named ? L1(entries[static_cast<size_t>(current)].Name + ":" + value) : L1(value));
   connect(FBookBox, &QComboBox::activated, this, [this](int row) { BookBoxSelect(row); });
+}
+
+void TOvraBookFieldForm::FillBookBox(int select) {
+  FBookBox->clear();
+  for (const TOvraBookEntry& e : FBook.Entries()) FBookBox->addItem(L1(e.Name + ": " + e.Value));
+  FBookBox->setCurrentIndex(select);
+}
+
+void TOvraBookFieldForm::BookEditLabelClick() {
+  TOvraPhoneBookForm editor(FBook, FAddressBook, this);
+  if (editor.exec() != QDialog::Accepted) return;
+  // The field keeps what the user typed; the list shows the book as it is now.
+  FillBookBox(-1);
 }
 
 void TOvraBookFieldForm::BookBoxSelect(int row) {
@@ -105,12 +126,12 @@ void TOvraBookFieldForm::OkLabelClick() {
   const std::string second = ToL1(FSecond->text().trimmed());
   if (!CheckEntries(field, value, second)) return;
   Store(value, second);
-  // The book entry counts as applied only when the field still holds it.
-  const int row = FBookBox->currentIndex();
+  // A book entry counts as applied when the field holds it as it stands.
+  int applied = -1;
   const auto& entries = FBook.Entries();
-  const bool applied = row >= 0 && row < static_cast<int>(entries.size()) &&
-                       field == entries[static_cast<size_t>(row)].Name + ":" + entries[static_cast<size_t>(row)].Value;
-  FBook.SetCurrentSelected(applied ? row : -1);
+  for (size_t i = 0; i < entries.size() && applied < 0; ++i)
+    if (field == entries[i].Name + ":" + entries[i].Value) applied = static_cast<int>(i);
+  FBook.SetCurrentSelected(applied);
   accept();
 }
 

@@ -28,11 +28,14 @@ public:
   void OkLabelClick();
   // Fills the field from the book entry of the list's row.
   void BookBoxSelect(int row);
+  // Opens the book's editor; what it keeps is offered in the list.
+  void BookEditLabelClick();
 
 protected:
   // textBase names the controls' texts: x0x title, x1x field, x2x second
-  // field; bookTextId captions the book list.
-  TOvraBookFieldForm(TOvraPhoneBook& book, int textBase, int bookTextId, const std::string& value,
+  // field; bookTextId captions the book list. addressBook: the book holds
+  // IP addresses (the network route), else phone numbers.
+  TOvraBookFieldForm(TOvraPhoneBook& book, bool addressBook, int textBase, int bookTextId, const std::string& value,
                      const std::string& second, bool secondMasked, QWidget* parent);
 
   // Answer false after showing what is wrong (ReportEntryCheck).
@@ -40,7 +43,10 @@ protected:
   virtual void Store(const std::string& value, const std::string& second) = 0;
 
 private:
+  void FillBookBox(int select);
+
   TOvraPhoneBook& FBook;
+  bool FAddressBook;
   QLineEdit* FField;
   QLineEdit* FSecond;
   QComboBox* FBookBox;

@@ -14,7 +14,7 @@ constexpr int kTextBook = 717;  // "Address list"
 } // namespace
 
 TOvraEthernetSettingsForm::TOvraEthernetSettingsForm(TOvraConnection& connection, QWidget* parent)
-    : TOvraBookFieldForm(connection.AddressBook(), kTextBase, kTextBook, connection.IpAddress(), connection.IpPort(),
+    : TOvraBookFieldForm(connection.AddressBook(), true, kTextBase, kTextBook, connection.IpAddress(), connection.IpPort(),
                          false, parent),
       FConnection(connection) {
   setObjectName("OvraEthernetSettingsForm");

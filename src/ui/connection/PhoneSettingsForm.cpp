@@ -14,7 +14,7 @@ constexpr int kTextPinRefused = 779;  // "The PIN that was set was not accepted.
 } // namespace
 
 TOvraPhoneSettingsForm::TOvraPhoneSettingsForm(TOvraConnection& connection, QWidget* parent)
-    : TOvraBookFieldForm(connection.PhoneBook(), kTextBase, kTextBook, connection.PhoneNumber(), connection.Pin(),
+    : TOvraBookFieldForm(connection.PhoneBook(), false, kTextBase, kTextBook, connection.PhoneNumber(), connection.Pin(),
                          true, parent),
       FConnection(connection) {
   setObjectName("OvraPhoneSettingsForm");

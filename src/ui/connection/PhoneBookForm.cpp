@@ -1,0 +1,189 @@
+#include "ui/connection/PhoneBookForm.h"
+
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/SafeFile.h"
+#include "base/Texts.h"
+#include "ui/common/ApplyTexts.h"
+#include "ui/common/ClickableLabel.h"
+#include "ui/common/DialogStyle.h"
+#include "ui/common/MessageDialog.h"
+#include "ui/common/PromptBox.h"
+
+#include <QBoxLayout>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
+
+namespace plova {
+
+namespace {
+
+constexpr int kTextAddressBook = 717;     // "Address list"
+constexpr int kTextImportFailed = 826;
+constexpr int kTextDescribe = 829;        // "Please enter description : %s."
+constexpr int kTextImportError = 831;
+constexpr int kTextError = 832;
+constexpr int kTextAddEntry = 833;
+constexpr int kTextChangeEntry = 834;
+constexpr int kTextIpAddress = 835;
+constexpr int kTextPhoneNumber = 836;
+
+QString L1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
+
+QLabel* CommandLabel(QWidget* parent, const char* name) {
+  auto* label = new QLabel(parent);
+  label->setObjectName(name);
+  if (ClickableLabelLibText(name) >= 0)
+    label->setText(L1(NormaliseLabelCaption(GetLibText(ClickableLabelLibText(name)))));
+  StyleClickableLabel(label);
+  return label;
+}
+
+std::string Line(const TOvraBookEntry& e) { return e.Name + ":" + e.Value; }
+
+} // namespace
+
+TOvraPhoneBookForm::TOvraPhoneBookForm(TOvraPhoneBook& book, bool addressBook, QWidget* parent)
+    : QDialog(parent), FBook(book), FWork(book), FAddressBook(addressBook) {
+  setObjectName("OvraPhoneBookForm");
+  auto* top = new QWidget(this);
+  top->setObjectName("TopPanel");
+  auto* title = new QLabel(L1(GetText(addressBook ? kTextAddressBook : kTextBase)), top);
+  title->setObjectName("TitleLabel");
+  (new QHBoxLayout(top))->addWidget(title);
+
+  auto* main = new QWidget(this);
+  main->setObjectName("MainPanel");
+  FList = new QListWidget(main);
+  FList->setObjectName("EntryList");
+  FList->setMinimumSize(260, 160);
+  auto* side = new QVBoxLayout;
+  QLabel* add = CommandLabel(main, "x1xNewLabel");
+  QLabel* edit = CommandLabel(main, "x2xEditLabel");
+  QLabel* remove = CommandLabel(main, "x3xDeleteLabel");
+  QLabel* import = CommandLabel(main, "x4xImportLabel");
+  QLabel* exportLabel = CommandLabel(main, "x5xExportLabel");
+  for (QLabel* l : {add, edit, remove, import, exportLabel}) side->addWidget(l);
+  side->addStretch(1);
+  auto* row = new QHBoxLayout(main);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(FList, 1);
+  row->addLayout(side);
+  OnLabelClick(add, [this] { x1xNewLabelClick(); });
+  OnLabelClick(edit, [this] { x2xEditLabelClick(); });
+  OnLabelClick(remove, [this] { x3xDeleteLabelClick(); });
+  OnLabelClick(import, [this] { x4xImportLabelClick(); });
+  OnLabelClick(exportLabel, [this] { x5xExportLabelClick(); });
+  connect(FList, &QListWidget::itemDoubleClicked, this, [this] { x2xEditLabelClick(); });
+
+  auto* bottom = new QWidget(this);
+  bottom->setObjectName("BottomPanel");
+  QLabel* ok = CommandLabel(bottom, "OkLabel");
+  QLabel* cancel = CommandLabel(bottom, "CancelLabel");
+  auto* commands = new QHBoxLayout(bottom);
+  commands->addStretch(1);
+  commands->addWidget(ok);
+  commands->addWidget(cancel);
+  OnLabelClick(ok, [this] { OkLabelClick(); });
+  OnLabelClick(cancel, [this] { reject(); });
+
+  ApplyTexts(this, kTextBase);
+  for (QLabel* l : {add, edit, remove, import, exportLabel}) l->setText(L1(NormaliseLabelCaption(l->text().toLatin1().toStdString())));
+  StyleDialogWindow(this);
+  FillList(book.CurrentSelected());
+}
+
+void TOvraPhoneBookForm::FillList(int select) {
+  FList->clear();
+  for (const TOvraBookEntry& e : FWork.Entries()) FList->addItem(L1(Line(e)));
+  if (select >= 0 && select < FList->count()) FList->setCurrentRow(select);
+}
+
+bool TOvraPhoneBookForm::AskLine(int captionId, std::string& text) {
+  const std::string prompt = Format(GetText(kTextDescribe), {GetText(FAddressBook ? kTextIpAddress : kTextPhoneNumber)});
+  for (;;) {
+    if (!ShowPromptBox(GetText(captionId), "", prompt, false, text, this)) return false;
+    const int fault = TOvraPhoneBook::CheckLine(text);
+    if (fault == 0) return true;
+    ShowMessageDialog(GetText(fault), GetText(kTextError), TMsgIcon::Error, mb::Ok, {}, this);
+  }
+}
+
+void TOvraPhoneBookForm::x1xNewLabelClick() {
+  std::string text;
+  if (!AskLine(kTextAddEntry, text)) return;
+  FWork.Entries().push_back(*TOvraPhoneBook::ParseLine(text));
+  FillList(static_cast<int>(FWork.Entries().size()) - 1);
+}
+
+void TOvraPhoneBookForm::x2xEditLabelClick() {
+  const int row = FList->currentRow();
+  if (row < 0 || row >= static_cast<int>(FWork.Entries().size())) return;
+  std::string text = Line(FWork.Entries()[static_cast<size_t>(row)]);
+  if (!AskLine(kTextChangeEntry, text)) return;
+  FWork.Entries()[static_cast<size_t>(row)] = *TOvraPhoneBook::ParseLine(text);
+  FillList(row);
+}
+
+void TOvraPhoneBookForm::x3xDeleteLabelClick() {
+  const int row = FList->currentRow();
+  if (row < 0 || row >= static_cast<int>(FWork.Entries().size())) return;
+  FWork.Entries().erase(FWork.Entries().begin() + row);
+  FillList(std::min(row, static_cast<int>(FWork.Entries().size()) - 1));
+}
+
+bool TOvraPhoneBookForm::ImportFile(const std::filesystem::path& path) {
+  bool ok = false;
+  try {
+    ok = FWork.ImportText(ReadWholeFile(path));
+  } catch (const EFileError&) {
+    ok = false;
+  }
+  if (!ok) {
+    ShowMessageDialog(GetText(kTextImportFailed), GetText(kTextImportError), TMsgIcon::Error, mb::Ok, {}, this);
+    return false;
+  }
+  FillList(0);
+  return true;
+}
+
+bool TOvraPhoneBookForm::ExportFile(const std::filesystem::path& path) {
+  try {
+    SafeWriteFile(path, FWork.ExportText());
+    return true;
+  } catch (const EFileError& e) {
+    ShowMessageDialog(e.what(), GetText(kTextError), TMsgIcon::Error, mb::Ok, {}, this);
+    return false;
+  }
+}
+
+void TOvraPhoneBookForm::x4xImportLabelClick() {
+  const QString name = QFileDialog::getOpenFileName(this, L1(GetText(kTextBase + 4)), QString(), "*.txt;;*");
+  if (!name.isEmpty()) ImportFile(std::filesystem::path(QFile::encodeName(name).toStdString()));
+}
+
+void TOvraPhoneBookForm::x5xExportLabelClick() {
+  const QString name = QFileDialog::getSaveFileName(this, L1(GetText(kTextBase + 5)), QString(), "*.txt;;*");
+  if (!name.isEmpty()) ExportFile(std::filesystem::path(QFile::encodeName(name).toStdString()));
+}
+
+void TOvraPhoneBookForm::OkLabelClick() {
+  // The entry last applied keeps its mark where it still stands.
+  const int old = FBook.CurrentSelected();
+  int current = -1;
+  if (old >= 0 && old < static_cast<int>(FBook.Entries().size())) {
+    const std::string kept = Line(FBook.Entries()[static_cast<size_t>(old)]);
+    for (size_t i = 0; i < FWork.Entries().size(); ++i)
+      if (Line(FWork.Entries()[i]) == kept) {
+        current = static_cast<int>(i);
+        break;
+      }
+  }
+  FBook.Entries() = FWork.Entries();
+  FBook.SetCurrentSelected(current);
+  accept();
+}
+
+} // namespace plova
