@@ -21,8 +21,11 @@ std::vector<TMasterOutput> TRemoteMaster::Feed(const std::string& bytes) {
 
 TMasterOutput TRemoteMaster::Answer(const TTpRequest& p) {
   const TTpItems& in = p.Items;
-  if ((in.O == 0 && in.R == 0) || in.M != FNumber) {
-    // The first step of a request (or its repetition): start afresh.
+  // The first step of a request (or its repetition) starts afresh: it sends
+  // request bytes from offset 0, or, without request bytes, asks from the
+  // answer's start. A resumed download sends its request with the answer
+  // offset it wants, so the requested offset alone does not tell.
+  if ((in.O == 0 && (in.R == 0 || in.C > 0)) || in.M != FNumber) {
     FNumber = in.M;
     FRequest.clear();
     FAnswerReady = false;

@@ -137,6 +137,18 @@ TEST_F(DownloadCli, CutTransferResumesToTheSameFile) {
   ASSERT_EQ(Device(route, {"download", "2", "--out", whole.string()}).ExitCode, 0);
   EXPECT_EQ(ReadFile(out), ReadFile(whole));
   EXPECT_EQ(DumpRows(out), ExpectedRows(3));
+
+  // Cut on the serial line, continued through the remote master unit: the
+  // resumed request asks the master for the data from the bytes kept.
+  ASSERT_EQ(sim.Control(R"({"cmd": "fault", "fault": "cut:7:14"})"), "ok");
+  fs::path remote = dir / "remote.cvrf";
+  ASSERT_EQ(Device(route, {"download", "2", "--out", remote.string()}).ExitCode, 1);
+  ASSERT_TRUE(fs::exists(Recovery()));
+  TProcessResult overTcp =
+      Device({"--tcp", sim.TcpAddress()}, {"download", "2", "--out", remote.string(), "--resume"});
+  ASSERT_EQ(overTcp.ExitCode, 0) << overTcp.Err;
+  EXPECT_FALSE(fs::exists(Recovery()));
+  EXPECT_EQ(ReadFile(remote), ReadFile(whole));
 }
 
 TEST_F(DownloadCli, AnotherDeviceRefusesToResume) {
