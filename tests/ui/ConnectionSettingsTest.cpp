@@ -121,6 +121,7 @@ private slots:
     {
       TOvraV24ExtendedSettingsForm form(connection, kNoSysTty);
       form.PortBox()->setEditText("/nonexistent/ttyGone");
+      form.PortTypeBox()->setCurrentIndex(TOvraV24Connector::kPortCanLawicel);
       form.BaudBox()->setCurrentText("57600");
       QString shown;
       CatchMessage(shown);
@@ -129,6 +130,7 @@ private slots:
       QCOMPARE(form.result(), int(QDialog::Rejected));
       QCOMPARE(connection.PortPath(), b.Path);
       QCOMPARE(connection.Baudrate(), 38400);
+      QCOMPARE(connection.Serial().PortType(), uint8_t{TOvraV24Connector::kPortSerial});
     }
     // A bare device name is a name under /dev.
     TOvraV24ExtendedSettingsForm form(connection, kNoSysTty);
@@ -144,6 +146,7 @@ private slots:
     QTest::newRow("baud too low") << 0 << "299" << "" << "The value entered is not permitted to be less than 300";
     QTest::newRow("baud too high") << 0 << "500001" << "" << "The value entered is not permitted to be greater than 500000";
     QTest::newRow("baud not a number") << 0 << "fast" << "" << "Your entry includes non-authorized characters";
+    QTest::newRow("baud not whole") << 0 << "9600.5" << "" << "Your entry includes non-authorized characters";
     QTest::newRow("i2c not hex") << 2 << "" << "zz" << "Your entry includes non-authorized characters";
     QTest::newRow("i2c beyond 7 bits") << 2 << "" << "80" << "The value entered is not permitted to be greater than 127";
   }
@@ -362,7 +365,7 @@ private slots:
         QVERIFY2(shown.startsWith(message), qPrintable(shown));
       }
       form.Field()->setText("192.168.1.20");
-      for (const char* port : {"0", "65536", "http"}) {
+      for (const char* port : {"0", "65536", "http", "502.5"}) {
         form.SecondField()->setText(port);
         QString shown;
         CatchMessage(shown);
@@ -372,7 +375,7 @@ private slots:
       QCOMPARE(form.result(), int(QDialog::Rejected));
       QCOMPARE(connection.IpAddress(), std::string("10.0.0.7"));
       QCOMPARE(connection.IpPort(), std::string("5000"));
-      form.SecondField()->setText("502");
+      form.SecondField()->setText(" 0502");
       form.OkLabelClick();
       QCOMPARE(form.result(), int(QDialog::Accepted));
     }

@@ -7,6 +7,8 @@
 
 #include <QLineEdit>
 
+#include <string>
+
 namespace plova {
 
 namespace {
@@ -20,7 +22,7 @@ TOvraEthernetSettingsForm::TOvraEthernetSettingsForm(TOvraConnection& connection
   setObjectName("OvraEthernetSettingsForm");
 }
 
-bool TOvraEthernetSettingsForm::CheckEntries(const std::string&, const std::string& value, const std::string&) {
+bool TOvraEthernetSettingsForm::CheckEntries(const std::string&, const std::string& value, const std::string& second) {
   // A host name or address: something to connect to, without blanks or
   // control characters.
   std::string message;
@@ -28,12 +30,16 @@ bool TOvraEthernetSettingsForm::CheckEntries(const std::string&, const std::stri
   for (unsigned char c : value)
     if (c <= 0x20 || c == 0x7F) message = GetLibText(lib::IllegalChars);
   if (!ReportEntryCheck(Field(), message)) return false;
-  return CheckFixValue(SecondField(), 0, 65535, 1, TFormatSettings{});
+  if (!CheckFixValue(SecondField(), 0, 65535, 1, TFormatSettings{})) return false;
+  bool whole = false;
+  QString::fromLatin1(second.data(), static_cast<int>(second.size())).toInt(&whole);  // not "502.5" or "5e2"
+  return ReportEntryCheck(SecondField(), whole ? std::string() : GetLibText(lib::IllegalChars));
 }
 
 void TOvraEthernetSettingsForm::Store(const std::string& value, const std::string& second) {
   FConnection.SetIpAddress(value);
-  FConnection.SetIpPort(second);
+  // Stored as the plain number ("0502" and "502" are one port).
+  FConnection.SetIpPort(std::to_string(QString::fromLatin1(second.data(), static_cast<int>(second.size())).toInt()));
 }
 
 } // namespace plova

@@ -309,6 +309,9 @@ void TOvraV24ExtendedSettingsForm::OkLabelClick() {
   ReportEntryCheck(FPortBox, {});
   const int type = FPortTypeBox->currentIndex();
   if (!CheckFixValue(FBaudBox->lineEdit(), 0, kMaxBaudrate, kMinBaudrate, TFormatSettings{})) return;
+  bool whole = false;
+  FBaudBox->currentText().trimmed().toInt(&whole);  // the check above also takes "9600.5" or "96e2"
+  if (!ReportEntryCheck(FBaudBox->lineEdit(), whole ? std::string() : GetLibText(lib::IllegalChars))) return;
   int i2cAddress = 0;
   if (type == TOvraV24Connector::kPortI2C && !ReadI2CAddress(i2cAddress)) return;
   const int forced = ForcedBaudrate(type);
@@ -318,6 +321,9 @@ void TOvraV24ExtendedSettingsForm::OkLabelClick() {
   const std::string oldPath = FConnection.PortPath();
   const int oldBaud = FConnection.Baudrate();
   TOvraV24Connector& serial = FConnection.Serial();
+  const uint8_t oldType = serial.PortType();
+  const int oldCan = serial.CanBitrateIndex();
+  const int oldI2C = serial.I2CAddress();
   try {
     // A port held open keeps its old settings: it is closed for the change
     // and opened again with the new ones.
@@ -333,6 +339,11 @@ void TOvraV24ExtendedSettingsForm::OkLabelClick() {
     FConnection.SetPortScanMode(FScanMode->ItemIndex() < 0 ? 0 : FScanMode->ItemIndex());
     if (direct) FConnection.OpenPort();
   } catch (const EOvraError&) {
+    // The line stays as it was, adapter included, so Cancel after a failed
+    // try leaves nothing half-changed.
+    if (serial.PortType() != oldType) serial.SetPortType(oldType);
+    serial.SetCanBitrateIndex(oldCan);
+    serial.SetI2CAddress(oldI2C);
     FConnection.SetPortPath(oldPath);
     FConnection.SetBaudrate(oldBaud);
     ShowMessageDialog(GetText(kTextPortFailed), ApplicationTitle(), TMsgIcon::Error, mb::Ok, {}, this);
