@@ -487,9 +487,12 @@ private slots:
     QCOMPARE(connection.PhoneBook().CurrentSelected(), 0);
   }
 
-  // Settings opens the dialog of the chosen route.
+  // Settings opens the dialog of the chosen route; the route line then
+  // names the number or address with its book name.
   void ConnectionWindowOpensTheRouteSettings() {
     TOvraConnection connection;
+    connection.PhoneBook().Entries() = {{"Office", "0123"}};
+    connection.AddressBook().Entries() = {{"Plant", "10.0.0.7"}};
     TOvraConnectionForm window(connection);
     window.SysClassTty = kNoSysTty;
     for (uint8_t mode : {TOvraConnection::kModeModem, TOvraConnection::kModeNetwork}) {
@@ -497,10 +500,18 @@ private slots:
       QString opened;
       test::WhenModal<QDialog>([&](QDialog* d) {
         opened = d->objectName();
-        d->reject();
+        if (auto* form = dynamic_cast<TOvraBookFieldForm*>(d)) {
+          form->BookBoxSelect(0);
+          form->SecondField()->setText(mode == TOvraConnection::kModeModem ? "" : "502");
+          form->OkLabelClick();
+        } else {
+          d->reject();
+        }
       });
       window.x18xSettingsLabelClick();
       QCOMPARE(opened, QString(mode == TOvraConnection::kModeModem ? "OvraPhoneSettingsForm" : "OvraEthernetSettingsForm"));
+      QCOMPARE(window.RouteLabel()->text(), QString(mode == TOvraConnection::kModeModem ? "Phone-Number: Office:0123"
+                                                                                         : "IP-Address: Plant:10.0.0.7:502"));
     }
     // The modem route over the cable without a modem has no number to dial.
     window.ModeButton(TOvraConnection::kModeModem)->click();

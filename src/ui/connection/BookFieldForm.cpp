@@ -90,13 +90,22 @@ TOvraBookFieldForm::TOvraBookFieldForm(TOvraPhoneBook& book, bool addressBook, i
 
   // The stored value shows with its book name when the entry last applied
   // still holds it.
+  FillBookBox(NamedRow(book, value));
+  FField->setText(L1(FieldText(book, value)));
+  connect(FBookBox, &QComboBox::activated, this, [this](int row) { BookBoxSelect(row); });
+}
+
+int TOvraBookFieldForm::NamedRow(const TOvraPhoneBook& book, const std::string& value) {
   const auto& entries = book.Entries();
   const int current = book.CurrentSelected();
-  const bool named = current >= 0 && current < static_cast<int>(entries.size()) &&
-                     entries[static_cast<size_t>(current)].Value == value && !value.empty();
-  FillBookBox(named ? current : -1);
-  FField->setText(named ? L1(entries[static_cast<size_t>(current)].Name + ":" + value) : L1(value));
-  connect(FBookBox, &QComboBox::activated, this, [this](int row) { BookBoxSelect(row); });
+  const bool named = !value.empty() && current >= 0 && current < static_cast<int>(entries.size()) &&
+                     entries[static_cast<size_t>(current)].Value == value;
+  return named ? current : -1;
+}
+
+std::string TOvraBookFieldForm::FieldText(const TOvraPhoneBook& book, const std::string& value) {
+  const int row = NamedRow(book, value);
+  return row < 0 ? value : book.Entries()[static_cast<size_t>(row)].Name + ":" + value;
 }
 
 void TOvraBookFieldForm::FillBookBox(int select) {

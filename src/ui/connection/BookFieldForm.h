@@ -20,6 +20,11 @@ class TOvraPhoneBook;
 // No Q_OBJECT: see TOvraConnectionForm.
 class TOvraBookFieldForm : public QDialog {
 public:
+  // "name:value" when the book entry last applied holds value, else value.
+  static std::string FieldText(const TOvraPhoneBook& book, const std::string& value);
+  // The row of that entry, or -1.
+  static int NamedRow(const TOvraPhoneBook& book, const std::string& value);
+
   QLineEdit* Field() const { return FField; }
   QLineEdit* SecondField() const { return FSecond; }
   QComboBox* BookBox() const { return FBookBox; }

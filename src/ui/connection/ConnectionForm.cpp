@@ -9,6 +9,7 @@
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
 #include "ui/common/MessageDialog.h"
+#include "ui/connection/BookFieldForm.h"
 #include "ui/connection/EthernetSettingsForm.h"
 #include "ui/connection/PhoneSettingsForm.h"
 #include "ui/connection/SensorSearchResultForm.h"
@@ -127,8 +128,12 @@ void TOvraConnectionForm::Refresh() {
   if (mode == TOvraConnection::kModeDirect) route = L1(FConnection.PortText());
   else if (mode == TOvraConnection::kModeModem)
     route = FConnection.DirectTp() ? L1(FConnection.PortText())
-                                   : L1(GetText(kTextPhone)) + " " + L1(FConnection.PhoneNumber());
-  else route = L1(GetText(kTextIpAddress)) + " " + L1(FConnection.IpAddress()) + ":" + L1(FConnection.IpPort());
+                                   : L1(GetText(kTextPhone)) + " " +
+                                         L1(TOvraBookFieldForm::FieldText(FConnection.PhoneBook(), FConnection.PhoneNumber()));
+  else
+    route = L1(GetText(kTextIpAddress)) + " " +
+            L1(TOvraBookFieldForm::FieldText(FConnection.AddressBook(), FConnection.IpAddress())) + ":" +
+            L1(FConnection.IpPort());
   FRouteLabel->setText(route);
   FAutoConnect->setEnabled(mode == TOvraConnection::kModeDirect && FConnection.BusAddress() == '+');
 
