@@ -96,6 +96,10 @@ private slots:
     QVERIFY(form.CanBitrateBox()->isHidden());
     QVERIFY(form.I2CAddressEdit()->isHidden());
     SaveShot(form, "interface-settings.png");
+    // The untested list names the held port plainly; the choice stays.
+    form.ScanModeGroup()->findChildren<QRadioButton*>().value(2)->click();
+    QCOMPARE(form.PortBox()->itemText(1), nameB);
+    QCOMPARE(form.ChosenPath(), a.Path);
   }
 
   // OK takes the chosen port and baud rate and opens the port; a port that
