@@ -230,8 +230,9 @@ int Download(TOvraConnection& connection, const TRecordingAction& action) {
       PrintError("The interrupted recording differs from the one in the device; it cannot be continued.");
       return ExitDevice;
     }
+    // The recovery file goes only with a saved recording: a resumed transfer
+    // that is cut again writes it anew, and a save that fails keeps it.
     start = recovery.ReceivedRecordingSize;
-    TOvraSensorLog::DeleteRecovery();
   } else {
     ReadHeader(connection, directory, log, action.Index);
   }
@@ -243,6 +244,7 @@ int Download(TOvraConnection& connection, const TRecordingAction& action) {
     TRecording recording;
     recording.FillFromDeviceLog(arrays, device, false, fs::path(), fs::path());
     recording.SaveToFile(out);
+    if (action.Resume) TOvraSensorLog::DeleteRecovery();
     PrintError("The transfer of " + RecordingLabel(log) + " was successful.");
   };
   log.OnInterrupted = [&](int received, int result) {

@@ -135,10 +135,14 @@ void TOvraSensorLog::ReadData(int index, TOvraSensorDirectory& directory, int st
       if (OnProgress) OnProgress(permille);
     };
     link.OnTransferDone = [this](int result) {
-      int received = result >= 0 ? result : FConnector->TransferDone();
-      FConnector->OnTransferDone = nullptr;
-      FConnector->OnProgress = nullptr;
-      TransferEnded(received, result);
+      // Dropping the handlers frees this very closure: nothing of it is
+      // used after that.
+      TOvraSensorLog* self = this;
+      TOvraV24Connector* connector = FConnector;
+      int received = result >= 0 ? result : connector->TransferDone();
+      connector->OnTransferDone = nullptr;
+      connector->OnProgress = nullptr;
+      self->TransferEnded(received, result);
     };
     try {
       directory.ReadFileData(FData.data(), FTotalSize, startOffset, true);
