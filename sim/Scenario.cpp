@@ -163,7 +163,8 @@ void ReadConstellation(const TJsonValue& j, const std::string& what, TDeviceDesc
 
 TStoredFile ReadFile(const TJsonValue& j, const TDeviceDescription& device, const std::string& what) {
   CheckMembers(j, what,
-               {"number", "kind", "name", "value", "date", "records", "size", "fill", "data", "header"});
+               {"number", "kind", "name", "value", "date", "records", "size", "fill", "data", "header", "timestamps",
+                "states", "minmax"});
   TStoredFile f;
   f.Number = static_cast<uint16_t>(Int(j, "number", 0, 65535, 0, what));
   f.Kind = static_cast<uint16_t>(Int(j, "kind", 0, 65535, 1, what));
@@ -176,7 +177,11 @@ TStoredFile ReadFile(const TJsonValue& j, const TDeviceDescription& device, cons
   if (const TJsonValue* r = j.Find("records")) {
     if (j.Find("header")) throw EJsonError(what + ": a recording makes its own header", r->Line());
     if (device.Channels.empty()) throw EJsonError(what + ": a recording needs channels", r->Line());
-    MakeRecording(device, static_cast<uint32_t>(r->AsInt(what + ".records", 1, 1000000)), f);
+    TRecordingLayout layout;
+    layout.TimeStamps = static_cast<int>(Int(j, "timestamps", 0, 2, 1, what));
+    if (const TJsonValue* b = j.Find("states")) layout.States = b->AsBool(what + ".states");
+    if (const TJsonValue* b = j.Find("minmax")) layout.MinMax = b->AsBool(what + ".minmax");
+    MakeRecording(device, static_cast<uint32_t>(r->AsInt(what + ".records", 1, 1000000)), f, layout);
     return f;
   }
   if (const TJsonValue* s = j.Find("size")) {
@@ -266,14 +271,15 @@ std::vector<uint8_t> CounterFill(size_t size) {
   return out;
 }
 
-void MakeRecording(const TDeviceDescription& device, uint32_t records, TStoredFile& file) {
+void MakeRecording(const TDeviceDescription& device, uint32_t records, TStoredFile& file,
+                   const TRecordingLayout& layout) {
   const auto& channels = device.Channels;
   std::vector<uint8_t>& h = file.Header;
   h.clear();
   h.push_back(static_cast<uint8_t>(channels.size()));
-  h.push_back(1);  // every record carries a time stamp
-  h.push_back(0);  // no state value
-  h.push_back(0);  // no minimum and maximum
+  h.push_back(static_cast<uint8_t>(layout.TimeStamps));
+  h.push_back(layout.States ? 1 : 0);
+  h.push_back(layout.MinMax ? 1 : 0);
   PutU32(h, records);
   PutU32(h, 1);  // sample-rate code
   PutU32(h, 0);  // state-code identifier
@@ -296,7 +302,8 @@ void MakeRecording(const TDeviceDescription& device, uint32_t records, TStoredFi
   std::vector<uint8_t>& d = file.Data;
   d.clear();
   for (uint32_t r = 0; r < records; ++r) {
-    PutU32(d, file.Date + r);
+    if (layout.TimeStamps != 0) PutU32(d, file.Date + r);
+    if (layout.States) PutU16(d, static_cast<uint16_t>(r * 3 + 1));
     for (size_t ci = 0; ci < channels.size(); ++ci) {
       const TChannelDescription& c = channels[ci];
       int64_t lo = c.Low, hi = c.High;
@@ -304,8 +311,15 @@ void MakeRecording(const TDeviceDescription& device, uint32_t records, TStoredFi
       if (c.DataSize == 2) lo = std::max<int64_t>(lo, -32768), hi = std::min<int64_t>(hi, 32767);
       if (hi < lo) hi = lo;
       int64_t span = hi - lo + 1;
-      auto v = static_cast<uint32_t>(lo + static_cast<int64_t>((r * 7 + ci * 13) % static_cast<uint64_t>(span)));
-      for (int b = 0; b < c.DataSize; ++b) d.push_back(static_cast<uint8_t>(v >> (8 * b)));
+      auto item = [&](uint64_t shift) {
+        auto v = static_cast<uint32_t>(lo + static_cast<int64_t>((r * 7 + ci * 13 + shift) % static_cast<uint64_t>(span)));
+        for (int b = 0; b < c.DataSize; ++b) d.push_back(static_cast<uint8_t>(v >> (8 * b)));
+      };
+      item(0);
+      if (layout.MinMax) {
+        item(3);
+        item(5);
+      }
     }
   }
 }
@@ -427,6 +441,11 @@ File contents: exactly one of
                  record r = u32 (date + r), then per channel i the value
                  low + ((7 r + 13 i) mod (high - low + 1)) in the channel's data
                  size (range clipped to what the size can hold)
+                 "timestamps": 0, 1 (default) or 2 sets the time-stamp mode (0: no
+                 u32 in the records); "states": true adds the state flag and the
+                 u16 state 3 r + 1 after the time stamp; "minmax": true adds the
+                 min/max flag, each value followed by its minimum and maximum made
+                 by the same rule with 7 r + 13 i + 3 and 7 r + 13 i + 5
   "size": N      N bytes; "fill": "counter" (byte k = k mod 251, the default) or "zero"
   "data": "hex"  the bytes written as hexadecimal pairs (blanks allowed)
 Open mode 0 serves the header ("header" as hexadecimal pairs, else the data

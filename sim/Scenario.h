@@ -103,6 +103,15 @@ const char* ScenarioHelpText();
 // device's channels. Tests outside the simulator rebuild the same bytes from
 // the rules written in the help text.
 std::vector<uint8_t> CounterFill(size_t size);
-void MakeRecording(const TDeviceDescription& device, uint32_t records, TStoredFile& file);
+// How a recording's records are laid out: time-stamp mode 0, 1 or 2 (2: the
+// first channel carries sub-times), a 16-bit state word, and minimum and
+// maximum after each value.
+struct TRecordingLayout {
+  int TimeStamps = 1;
+  bool States = false;
+  bool MinMax = false;
+};
+void MakeRecording(const TDeviceDescription& device, uint32_t records, TStoredFile& file,
+                   const TRecordingLayout& layout = {});
 
 } // namespace plova::sim

@@ -105,6 +105,52 @@ TEST_F(DownloadCli, EveryRecordingArrivesWithTheSimulatorsValues) {
   EXPECT_FALSE(fs::exists(Recovery()));
 }
 
+// Every record layout the simulator makes: with and without time stamps,
+// state words and minimum/maximum, over channels of 1, 2 and 4 bytes.
+TEST_F(DownloadCli, EveryRecordLayoutArrivesWhole) {
+  fs::path scenario = dir / "layouts.json";
+  WriteFile(scenario, R"({"devices": [{"address": "+", "identity": "OVRA-LY 000001", "class": 2,
+    "channels": [
+      {"name": "Small", "unit": "V", "decimals": 0, "size": 1, "low": -50, "high": 50},
+      {"name": "Mid", "unit": "A", "decimals": 1, "size": 2, "low": -3000, "high": 3000},
+      {"name": "Wide", "unit": "Pa", "decimals": 2, "size": 4, "low": -100000, "high": 900000}],
+    "files": [
+      {"number": 4, "name": "All", "value": 40, "date": 800000000, "records": 300,
+       "timestamps": 1, "states": true, "minmax": true},
+      {"number": 5, "name": "States", "value": 41, "date": 800000000, "records": 70,
+       "timestamps": 0, "states": true},
+      {"number": 6, "name": "MinMax", "value": 42, "date": 800000000, "records": 90,
+       "timestamps": 0, "minmax": true}]}]})");
+  struct TLayout {
+    bool Stamps, States, MinMax;
+    int Records;
+  } layouts[] = {{true, true, true, 300}, {false, true, false, 70}, {false, false, true, 90}};
+  const TSimChannel channels[] = {{-50, 50}, {-3000, 3000}, {-100000, 900000}};
+  TRemoteSim sim({"--scenario", scenario.string()});
+  for (int f = 0; f < 3; ++f) {
+    SCOPED_TRACE(f);
+    const TLayout& l = layouts[f];
+    fs::path out = dir / ("layout" + std::to_string(f) + ".cvrf");
+    TProcessResult r = Device({"--port", sim.DirectLine()}, {"download", std::to_string(f), "--out", out.string()});
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    std::vector<std::string> expected;
+    for (int rec = 0; rec < l.Records; ++rec) {
+      std::string line = std::to_string(rec) + "\t";
+      if (l.Stamps) line += std::to_string(800000000 + rec);
+      line += "\t";
+      if (l.States) line += std::to_string(rec * 3 + 1);
+      for (int i = 0; i < 3; ++i) {
+        int span = channels[i].High - channels[i].Low + 1;
+        auto item = [&](int shift) { return std::to_string(channels[i].Low + (7 * rec + 13 * i + shift) % span); };
+        line += "\t" + item(0);
+        if (l.MinMax) line += "\t" + item(3) + "\t" + item(5);
+      }
+      expected.push_back(line);
+    }
+    EXPECT_EQ(DumpRows(out), expected);
+  }
+}
+
 TEST_F(DownloadCli, CutTransferResumesToTheSameFile) {
   // The header takes two packets of message 7; the data is cut after 12 more.
   TRemoteSim sim({"--fault", "cut:7:14"});
