@@ -197,6 +197,24 @@ TEST_F(DownloadCli, CutTransferResumesToTheSameFile) {
   EXPECT_EQ(ReadFile(remote), ReadFile(whole));
 }
 
+// The remote master's connection closing in the middle of the data: the
+// bytes that came through the master are kept and continued.
+TEST_F(DownloadCli, TransferCutOverTcpResumes) {
+  TRemoteSim sim({"--fault", "tp-close:8"});
+  std::vector<std::string> route{"--tcp", sim.TcpAddress()};
+  fs::path out = dir / "tcp.cvrf";
+  TProcessResult cut = Device(route, {"download", "2", "--out", out.string()});
+  EXPECT_EQ(cut.ExitCode, 1) << cut.Err;
+  EXPECT_FALSE(fs::exists(out));
+  ASSERT_TRUE(fs::exists(Recovery()));
+  TProcessResult resumed = Device(route, {"download", "2", "--out", out.string(), "--resume"});
+  ASSERT_EQ(resumed.ExitCode, 0) << resumed.Err;
+  EXPECT_FALSE(fs::exists(Recovery()));
+  fs::path whole = dir / "whole.cvrf";
+  ASSERT_EQ(Device(route, {"download", "2", "--out", whole.string()}).ExitCode, 0);
+  EXPECT_EQ(ReadFile(out), ReadFile(whole));
+}
+
 TEST_F(DownloadCli, AnotherDeviceRefusesToResume) {
   TRemoteSim sim({"--fault", "cut:7:6"});
   std::vector<std::string> route{"--port", sim.DirectLine()};

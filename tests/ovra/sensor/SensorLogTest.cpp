@@ -292,6 +292,30 @@ TEST_F(SensorLogRecovery, ResumesOnlyTheSameRecording) {
   EXPECT_FALSE(cut.SameRecording());
 }
 
+TEST_F(SensorLogRecovery, DamagedFileIsAFileError) {
+  TOvraSensorLog first(nullptr);
+  Interrupted(first, 20, 55);
+  first.WriteRecovery("id", "Rec-12", "f", false);
+  std::string good = ReadWholeFile(TOvraSensorLog::RecoveryPath());
+  size_t close = good.find("</CorvaneRecoveryRecording>");
+  size_t mark = good.find('\x1a', close);
+  std::string noSecondMarker = good;
+  noSecondMarker[mark + 1 + 3044] = 'x';
+  const std::string damaged[] = {
+      "",
+      good.substr(0, close),                 // the XML part cut short
+      good.substr(0, mark + 1 + 3000),       // the header image cut short
+      noSecondMarker,
+      good.substr(0, mark) + "x" + good.substr(mark + 1),  // no marker after the XML part
+  };
+  for (const std::string& bytes : damaged) {
+    SafeWriteFile(TOvraSensorLog::RecoveryPath(), bytes);
+    TOvraSensorLog log(nullptr);
+    EXPECT_THROW(log.LoadRecovery(), EFileError) << bytes.size();
+    EXPECT_FALSE(log.SameRecording());
+  }
+}
+
 TEST_F(SensorLogRecovery, ResumedDataIsTheSameAsWhole) {
   TOvraSensorLog first(nullptr);
   Interrupted(first, 20, 55);
