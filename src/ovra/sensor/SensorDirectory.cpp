@@ -114,7 +114,7 @@ std::vector<std::string> TOvraSensorDirectory::ListEntries(const TFormatSettings
   std::vector<std::string> lines;
   for (const TOvraSensorFileEntry& e : FEntries) {
     char head[64];
-    std::snprintf(head, sizeof head, "\t%10u\t", static_cast<unsigned>(e.FileValue));
+    std::snprintf(head, sizeof head, "\t%10d\t", static_cast<int>(e.FileValue));
     std::string name = e.Name;
     if (name.size() < 32) name.resize(32, ' ');
     lines.push_back(name + head + OvraDateTimeToStr(e.FileDate, fs));
