@@ -12,7 +12,7 @@ namespace {
 bool IsFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-struct TSpec {
+struct TPlaceholder {
   std::string flags;
   std::string width;  // digits or "*"
   std::string prec;   // digits or "*"; hasPrec tells whether "." stood
@@ -21,23 +21,23 @@ struct TSpec {
 };
 
 // Parses a conversion at fmt[i] (just after '%'); advances i past it.
-bool ParseSpec(std::string_view fmt, size_t& i, TSpec& spec) {
-  while (i < fmt.size() && IsFlag(fmt[i])) spec.flags += fmt[i++];
-  if (i < fmt.size() && fmt[i] == '*') spec.width = fmt[i++];
+bool ParsePlaceholder(std::string_view fmt, size_t& i, TPlaceholder& ph) {
+  while (i < fmt.size() && IsFlag(fmt[i])) ph.flags += fmt[i++];
+  if (i < fmt.size() && fmt[i] == '*') ph.width = fmt[i++];
   else
-    while (i < fmt.size() && IsDigit(fmt[i])) spec.width += fmt[i++];
+    while (i < fmt.size() && IsDigit(fmt[i])) ph.width += fmt[i++];
   if (i < fmt.size() && fmt[i] == '.') {
-    spec.hasPrec = true;
+    ph.hasPrec = true;
     ++i;
-    if (i < fmt.size() && fmt[i] == '*') spec.prec = fmt[i++];
+    if (i < fmt.size() && fmt[i] == '*') ph.prec = fmt[i++];
     else
-      while (i < fmt.size() && IsDigit(fmt[i])) spec.prec += fmt[i++];
+      while (i < fmt.size() && IsDigit(fmt[i])) ph.prec += fmt[i++];
   }
   // Length modifiers carry no meaning here: the argument types are known.
   while (i < fmt.size() && (fmt[i] == 'l' || fmt[i] == 'h' || fmt[i] == 'L' || fmt[i] == 'z')) ++i;
   if (i >= fmt.size()) return false;
-  spec.conv = fmt[i++];
-  return std::string_view("diuxXocfeEgGs").find(spec.conv) != std::string_view::npos;
+  ph.conv = fmt[i++];
+  return std::string_view("diuxXocfeEgGs").find(ph.conv) != std::string_view::npos;
 }
 
 [[noreturn]] void Bad(std::string_view fmt, const char* why) {
@@ -67,22 +67,22 @@ std::string Format(std::string_view fmt, std::initializer_list<TFmtArg> args) {
       ++i;
       continue;
     }
-    TSpec spec;
-    if (!ParseSpec(fmt, i, spec)) Bad(fmt, "unknown placeholder");
-    std::string cfmt = "%" + spec.flags;
+    TPlaceholder ph;
+    if (!ParsePlaceholder(fmt, i, ph)) Bad(fmt, "unknown placeholder");
+    std::string cfmt = "%" + ph.flags;
     int widthVal = -1, precVal = -1;
-    bool leftAlign = spec.flags.find('-') != std::string::npos;
-    if (spec.width == "*") widthVal = static_cast<int>(takeInt());
-    else if (!spec.width.empty()) widthVal = std::stoi(spec.width);
-    if (widthVal < 0 && spec.width == "*") {
+    bool leftAlign = ph.flags.find('-') != std::string::npos;
+    if (ph.width == "*") widthVal = static_cast<int>(takeInt());
+    else if (!ph.width.empty()) widthVal = std::stoi(ph.width);
+    if (widthVal < 0 && ph.width == "*") {
       leftAlign = true;
       widthVal = -widthVal;
     }
     widthVal = std::min(widthVal, 400);
-    if (widthVal >= 0) cfmt += (leftAlign && spec.flags.find('-') == std::string::npos ? "-" : "") + std::to_string(widthVal);
-    if (spec.hasPrec) {
-      if (spec.prec == "*") precVal = static_cast<int>(takeInt());
-      else precVal = spec.prec.empty() ? 0 : std::stoi(spec.prec);
+    if (widthVal >= 0) cfmt += (leftAlign && ph.flags.find('-') == std::string::npos ? "-" : "") + std::to_string(widthVal);
+    if (ph.hasPrec) {
+      if (ph.prec == "*") precVal = static_cast<int>(takeInt());
+      else precVal = ph.prec.empty() ? 0 : std::stoi(ph.prec);
       precVal = std::min(precVal, 400);
       if (precVal >= 0) cfmt += "." + std::to_string(precVal);
     }
@@ -90,14 +90,14 @@ std::string Format(std::string_view fmt, std::initializer_list<TFmtArg> args) {
     const TFmtArg& a = *arg++;
     char buf[512];
     std::string piece;
-    switch (spec.conv) {
+    switch (ph.conv) {
     case 'd': case 'i': case 'u': case 'x': case 'X': case 'o': case 'c': {
       if (!a.IsInt()) Bad(fmt, "argument type");
-      if (spec.conv == 'c') {
+      if (ph.conv == 'c') {
         cfmt += 'c';
         std::snprintf(buf, sizeof buf, cfmt.c_str(), static_cast<int>(a.Int() & 0xFF));
       } else {
-        char conv = spec.conv == 'i' ? 'd' : spec.conv;
+        char conv = ph.conv == 'i' ? 'd' : ph.conv;
         cfmt += "ll";
         cfmt += conv;
         std::snprintf(buf, sizeof buf, cfmt.c_str(), static_cast<long long>(a.Int()));
@@ -110,8 +110,8 @@ std::string Format(std::string_view fmt, std::initializer_list<TFmtArg> args) {
       if (a.IsFloat()) v = a.Float();
       else if (a.IsInt()) v = static_cast<double>(a.Int());
       else Bad(fmt, "argument type");
-      if ((spec.conv == 'g' || spec.conv == 'G') && precVal < 0) cfmt += ".15";
-      cfmt += spec.conv;
+      if ((ph.conv == 'g' || ph.conv == 'G') && precVal < 0) cfmt += ".15";
+      cfmt += ph.conv;
       int n = std::snprintf(buf, sizeof buf, cfmt.c_str(), v);
       if (n >= static_cast<int>(sizeof buf)) {
         std::string big(static_cast<size_t>(n) + 1, '\0');
@@ -154,11 +154,11 @@ std::string PlaceholderSignature(std::string_view fmt) {
       ++i;
       continue;
     }
-    TSpec spec;
-    bool ok = ParseSpec(fmt, i, spec);
-    if (spec.width == "*") sig += '*';
-    if (spec.prec == "*") sig += '*';
-    sig += ok ? spec.conv : '?';
+    TPlaceholder ph;
+    bool ok = ParsePlaceholder(fmt, i, ph);
+    if (ph.width == "*") sig += '*';
+    if (ph.prec == "*") sig += '*';
+    sig += ok ? ph.conv : '?';
   }
   return sig;
 }
