@@ -42,3 +42,41 @@ uint8_t ReadHexAnswer(TOvraV24Port& line, int n, int ms) {
 }
 
 } // namespace plova::bl233b
+
+namespace plova {
+
+bool TOvraV24Bl233bPort::Open(const std::string& path, int inQueueSize, int outQueueSize) {
+  if (!TOvraV24Port::Open(path, inQueueSize, outQueueSize)) return false;
+  FRing.Reset();
+  return true;
+}
+
+int TOvraV24Bl233bPort::WriteText(const std::string& s) {
+  return TOvraV24Port::Write(reinterpret_cast<const uint8_t*>(s.data()), static_cast<int>(s.size()));
+}
+
+int TOvraV24Bl233bPort::Read(uint8_t* buf, int count) {
+  if (count <= 0) return 0;
+  if (FRing.Count() < count) throw EOvraError("Read Buffer Overflow");
+  return FRing.Take(buf, count);
+}
+
+bool TOvraV24Bl233bPort::WaitForInput(int) { return true; }
+
+bool TOvraV24Bl233bPort::Purge(bool txAbort, bool rxAbort, bool rxClear, bool txClear) {
+  if (rxAbort || rxClear) FRing.Reset();
+  // The line carries adapter commands, not the device's bytes: dropping
+  // unsent output would cut a command in half (or drop the adapter's set-up
+  // just written), and leave the adapter misreading everything after it.
+  (void)txAbort;
+  (void)txClear;
+  return TOvraV24Port::Purge(false, rxAbort, rxClear, false);
+}
+
+std::string TOvraV24Bl233bPort::TakeRecord() {
+  std::string r;
+  r.swap(FRecord);
+  return r;
+}
+
+} // namespace plova

@@ -3,35 +3,24 @@
 // command; each poll for input reads one byte from the sensor into the
 // receive ring. The adapter's line runs at 57600 baud.
 
-#include "ovra/port/AdapterRing.h"
-#include "ovra/port/V24Port.h"
+#include "ovra/port/Bl233b.h"
 
 namespace plova {
 
-class TOvraV24I2CPort : public TOvraV24Port {
+class TOvraV24I2CPort : public TOvraV24Bl233bPort {
 public:
-  bool Open(const std::string& path, int inQueueSize = 16384, int outQueueSize = 1024) override;
   // The line settings, then the adapter's bus selection.
   bool InitSerial(int baudrate, int handshake, int parity) override;
   int Write(const uint8_t* buf, int count) override;
   // Fetches one byte from the sensor, then answers the ring's count.
   int InQueueCount() override;
-  // Raises "Read Buffer Overflow" when fewer bytes wait than asked for.
-  int Read(uint8_t* buf, int count) override;
-  // InQueueCount does the waiting (in poll) itself.
-  bool WaitForInput(int timeoutMs) override;
-  bool Purge(bool txAbort, bool rxAbort, bool rxClear, bool txClear) override;
-  std::string TakeRecord() override;
 
   // The 7-bit address; the adapter commands carry it × 2 (write) and × 2 + 1 (read).
   void SetAddress(int address7) { FWriteAddress = (address7 * 2) & 0xFF; }
   int WriteAddress() const { return FWriteAddress; }
-  TOvraAdapterRing& Ring() { return FRing; }
 
 private:
-  TOvraAdapterRing FRing;
   int FWriteAddress = 0;
-  std::string FRecord;
 };
 
 } // namespace plova
