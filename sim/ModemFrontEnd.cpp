@@ -1,14 +1,12 @@
 #include "ModemFrontEnd.h"
+#include "PtyLink.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <pty.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace plova::sim {
@@ -28,32 +26,7 @@ TModemFrontEnd::TModemFrontEnd(std::string linkPath, TSimBus& bus, TModemOptions
 
 TModemFrontEnd::~TModemFrontEnd() { Stop(); }
 
-void TModemFrontEnd::OpenPty() {
-  if (openpty(&FPtyMaster, &FSlave, nullptr, nullptr, nullptr) != 0)
-    throw std::runtime_error(std::string("openpty failed: ") + std::strerror(errno));
-  termios t{};
-  if (tcgetattr(FSlave, &t) == 0) {
-    cfmakeraw(&t);
-    tcsetattr(FSlave, TCSANOW, &t);
-  }
-  fcntl(FPtyMaster, F_SETFL, fcntl(FPtyMaster, F_GETFL) | O_NONBLOCK);
-  fcntl(FPtyMaster, F_SETFD, FD_CLOEXEC);
-  fcntl(FSlave, F_SETFD, FD_CLOEXEC);
-  struct stat st{};
-  if (lstat(FLinkPath.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-    ClosePty();
-    throw std::runtime_error(FLinkPath + " exists and is no symbolic link");
-  }
-  std::string fresh = FLinkPath + ".new";
-  unlink(fresh.c_str());
-  const char* name = ttyname(FSlave);
-  if (!name || symlink(name, fresh.c_str()) != 0 || rename(fresh.c_str(), FLinkPath.c_str()) != 0) {
-    std::string why = std::strerror(errno);
-    unlink(fresh.c_str());
-    ClosePty();
-    throw std::runtime_error("cannot create the link " + FLinkPath + ": " + why);
-  }
-}
+void TModemFrontEnd::OpenPty() { OpenLinkedPty(FLinkPath, FPtyMaster, FSlave); }
 
 void TModemFrontEnd::ClosePty() {
   if (FPtyMaster >= 0) close(FPtyMaster);

@@ -1,13 +1,11 @@
 #include "PtyFrontEnd.h"
+#include "PtyLink.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <pty.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace plova::sim {
@@ -22,37 +20,7 @@ TPtyFrontEnd::~TPtyFrontEnd() {
   Stop();
 }
 
-void TPtyFrontEnd::OpenPty() {
-  if (openpty(&FMaster, &FSlave, nullptr, nullptr, nullptr) != 0)
-    throw std::runtime_error(std::string("openpty failed: ") + std::strerror(errno));
-  // Raw from the start, so nothing the device sends is echoed or translated
-  // before a client has set its own line mode.
-  termios t{};
-  if (tcgetattr(FSlave, &t) == 0) {
-    cfmakeraw(&t);
-    tcsetattr(FSlave, TCSANOW, &t);
-  }
-  fcntl(FMaster, F_SETFL, fcntl(FMaster, F_GETFL) | O_NONBLOCK);
-  fcntl(FMaster, F_SETFD, FD_CLOEXEC);
-  fcntl(FSlave, F_SETFD, FD_CLOEXEC);
-
-  struct stat st{};
-  if (lstat(FLinkPath.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
-    ClosePty();
-    throw std::runtime_error(FLinkPath + " exists and is no symbolic link");
-  }
-  // Made beside the path and renamed over it, so a client reopening the path
-  // after a cut never finds it missing.
-  std::string fresh = FLinkPath + ".new";
-  unlink(fresh.c_str());
-  const char* name = ttyname(FSlave);
-  if (!name || symlink(name, fresh.c_str()) != 0 || rename(fresh.c_str(), FLinkPath.c_str()) != 0) {
-    std::string why = std::strerror(errno);
-    unlink(fresh.c_str());
-    ClosePty();
-    throw std::runtime_error("cannot create the link " + FLinkPath + ": " + why);
-  }
-}
+void TPtyFrontEnd::OpenPty() { OpenLinkedPty(FLinkPath, FMaster, FSlave); }
 
 void TPtyFrontEnd::ClosePty() {
   if (FMaster >= 0) close(FMaster);
