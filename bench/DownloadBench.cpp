@@ -6,6 +6,8 @@
 #include "ovra/sensor/SensorDirectory.h"
 #include "ovra/sensor/SensorLog.h"
 
+#include "SimProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <csignal>
@@ -28,58 +30,18 @@ constexpr double kLinePayloadLimit = kLineRate / 10.0;
 // Time stamp and three channels of 2, 2 and 4 bytes: 12 bytes a record.
 constexpr int kRecords = 87382;
 
-class TSim {
+// ovra-sim on a paced pseudo-terminal holding one recording of kRecords records.
+class TSim : public plova::bench::TSimProcess {
 public:
-  TSim() {
-    char tmpl[] = "/tmp/plova-bench-download-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-    FDir = tmpl;
-    FLink = (FDir / "tty").string();
-    std::ofstream(FDir / "scenario.json")
-        << R"({"devices": [{"address": "+", "identity": "OVRA-BENCH 002", "class": 2, "channels": [)"
-        << R"({"name": "Temp", "unit": "C", "decimals": 1, "size": 2, "low": -400, "high": 1250},)"
-        << R"({"name": "Hum", "unit": "%", "decimals": 1, "size": 2, "low": 0, "high": 1000},)"
-        << R"({"name": "Press", "unit": "hPa", "decimals": 2, "size": 4, "low": 30000, "high": 110000}],)"
-        << R"("files": [{"number": 1, "kind": 1, "name": "Big", "value": 1, "date": 800000000, "records": )"
-        << kRecords << "}]}]}";
-    std::vector<std::string> args{"--pty", FLink, "--scenario", (FDir / "scenario.json").string(), "--line-rate",
-                                  std::to_string(kLineRate)};
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    std::string program = OVRA_SIM_PATH;
-    FPid = fork();
-    if (FPid == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      close(out[1]);
-      std::vector<char*> argv{program.data()};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string seen;
-    while (seen.find("ready\n") == std::string::npos) {
-      pollfd p{out[0], POLLIN, 0};
-      char buf[256];
-      ssize_t n = poll(&p, 1, 20000) > 0 ? read(out[0], buf, sizeof buf) : 0;
-      if (n <= 0) throw std::runtime_error("ovra-sim did not get ready");
-      seen.append(buf, static_cast<size_t>(n));
-    }
-    close(out[0]);
-  }
-  ~TSim() {
-    kill(FPid, SIGTERM);
-    waitpid(FPid, nullptr, 0);
-    fs::remove_all(FDir);
-  }
-  const std::string& Link() const { return FLink; }
-
-private:
-  fs::path FDir;
-  std::string FLink;
-  pid_t FPid = -1;
+  TSim()
+      : TSimProcess(
+            std::string(R"({"devices": [{"address": "+", "identity": "OVRA-BENCH 002", "class": 2, "channels": [)"
+                        R"({"name": "Temp", "unit": "C", "decimals": 1, "size": 2, "low": -400, "high": 1250},)"
+                        R"({"name": "Hum", "unit": "%", "decimals": 1, "size": 2, "low": 0, "high": 1000},)"
+                        R"({"name": "Press", "unit": "hPa", "decimals": 2, "size": 4, "low": 30000, "high": 110000}],)"
+                        R"("files": [{"number": 1, "kind": 1, "name": "Big", "value": 1, "date": 800000000, "records": )") +
+                std::to_string(kRecords) + "}]}]}",
+            {"--pty", "{link}", "--line-rate", std::to_string(kLineRate)}) {}
 };
 
 void BM_RecordingDownloadOnPacedLine(benchmark::State& state) {

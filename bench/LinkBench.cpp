@@ -5,6 +5,8 @@
 #include "ovra/link/V24Connector.h"
 #include "ovra/link/V24Log.h"
 
+#include "SimProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,54 +39,20 @@ constexpr int kLineRate = 115200;
 // 10 bits per byte on the line: the most payload a second can carry.
 constexpr double kLinePayloadLimit = kLineRate / 10.0;
 
-// ovra-sim on a pseudo-terminal in a private folder, up until destruction.
-class TSim {
+// ovra-sim on a pseudo-terminal, serving one object of kObjectSize bytes.
+class TSim : public plova::bench::TSimProcess {
 public:
-  explicit TSim(std::vector<std::string> args) {
-    char tmpl[] = "/tmp/plova-bench-link-XXXXXX";
-    if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
-    FDir = tmpl;
-    FLink = (FDir / "tty").string();
-    std::ofstream(FDir / "scenario.json")
-        << R"({"devices": [{"address": "+", "identity": "OVRA-BENCH 001", "files": [)"
-        << R"({"number": 9, "kind": 2, "name": "object", "size": )" << kObjectSize << "}]}]}";
-    args.insert(args.begin(), {"--pty", FLink, "--scenario", (FDir / "scenario.json").string()});
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    std::string program = OVRA_SIM_PATH;
-    FPid = fork();
-    if (FPid == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      close(out[1]);
-      std::vector<char*> argv{program.data()};
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      execv(program.c_str(), argv.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string seen;
-    while (seen.find("ready\n") == std::string::npos) {
-      pollfd p{out[0], POLLIN, 0};
-      char buf[256];
-      ssize_t n = poll(&p, 1, 20000) > 0 ? read(out[0], buf, sizeof buf) : 0;
-      if (n <= 0) throw std::runtime_error("ovra-sim did not get ready");
-      seen.append(buf, static_cast<size_t>(n));
-    }
-    close(out[0]);
-  }
-  ~TSim() {
-    kill(FPid, SIGTERM);
-    waitpid(FPid, nullptr, 0);
-    fs::remove_all(FDir);
-  }
-  const std::string& Link() const { return FLink; }
+  explicit TSim(std::vector<std::string> args)
+      : TSimProcess(R"({"devices": [{"address": "+", "identity": "OVRA-BENCH 001", "files": [)"
+                    R"({"number": 9, "kind": 2, "name": "object", "size": )" +
+                        std::to_string(kObjectSize) + "}]}]}",
+                    WithLink(std::move(args))) {}
 
 private:
-  fs::path FDir;
-  std::string FLink;
-  pid_t FPid = -1;
+  static std::vector<std::string> WithLink(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--pty", "{link}"});
+    return args;
+  }
 };
 
 void OpenObject(TOvraV24Connector& conn) {

@@ -4,6 +4,8 @@
 // MB/s. The simulator is started here with a scenario holding the object.
 #include "ovra/link/TpMasterConnector.h"
 
+#include "SimProcess.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,52 +24,15 @@ namespace {
 
 constexpr int kObjectSize = 5 * 1024 * 1024;
 
-class TSim {
+// ovra-sim's remote master on loopback TCP, serving one 5 MB object.
+class TSim : public plova::bench::TSimProcess {
 public:
-  TSim() {
-    char dir[] = "/tmp/tpbench-XXXXXX";
-    if (!mkdtemp(dir)) throw std::runtime_error("mkdtemp");
-    FDir = dir;
-    std::ofstream(FDir + "/scenario.json")
-        << "{\"devices\": [{\"address\": \"+\", \"identity\": \"BENCH 1\", \"files\": [{\"number\": 9, \"kind\": 2, "
-           "\"name\": \"big\", \"size\": "
-        << kObjectSize << "}]}]}\n";
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe");
-    std::string program = std::getenv("OVRA_SIM") ? std::getenv("OVRA_SIM") : OVRA_SIM_PATH;
-    std::string scenario = FDir + "/scenario.json";
-    FPid = fork();
-    if (FPid == 0) {
-      dup2(out[1], 1);
-      close(out[0]);
-      close(out[1]);
-      execl(program.c_str(), program.c_str(), "--scenario", scenario.c_str(), "--tcp", "0", nullptr);
-      _exit(127);
-    }
-    close(out[1]);
-    std::string seen;
-    while (seen.find("ready\n") == std::string::npos) {
-      pollfd p{out[0], POLLIN, 0};
-      char buf[256];
-      ssize_t n = poll(&p, 1, 20000) > 0 ? read(out[0], buf, sizeof buf) : 0;
-      if (n <= 0) throw std::runtime_error("ovra-sim did not get ready");
-      seen.append(buf, static_cast<size_t>(n));
-    }
-    close(out[0]);
-    FPort = std::atoi(seen.c_str() + seen.find("tcp ") + 4);
-  }
-  ~TSim() {
-    kill(FPid, SIGTERM);
-    waitpid(FPid, nullptr, 0);
-    std::remove((FDir + "/scenario.json").c_str());
-    rmdir(FDir.c_str());
-  }
-  int Port() const { return FPort; }
-
-private:
-  std::string FDir;
-  pid_t FPid = -1;
-  int FPort = 0;
+  TSim()
+      : TSimProcess(R"({"devices": [{"address": "+", "identity": "BENCH 1", "files": [{"number": 9, "kind": 2, )"
+                    R"("name": "big", "size": )" +
+                        std::to_string(kObjectSize) + "}]}]}\n",
+                    {"--tcp", "0"}) {}
+  int Port() const { return TcpPort(); }
 };
 
 void BM_TpDownload5MB(benchmark::State& state) {
