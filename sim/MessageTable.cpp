@@ -63,6 +63,19 @@ TAnswerData Values(TSimDevice& d, const TDeviceRequest& r) {
   return d.ValuesAnswer(r.Data.size() == 1 && r.Data[0] == 1);
 }
 
+// 8: u16 file number: deletes that file; status 0, or 1 for an unknown file.
+TAnswerData DeleteFile(TSimDevice& d, const TDeviceRequest& r) {
+  if (r.Data.size() != 2) return std::nullopt;
+  return std::vector<uint8_t>{static_cast<uint8_t>(d.DeleteFile(U16At(r.Data, 0)) ? 0 : 1)};
+}
+
+// 29: deletes every recording (configuration files stay); status 0.
+TAnswerData DeleteAllRecordings(TSimDevice& d, const TDeviceRequest& r) {
+  if (!r.Data.empty()) return std::nullopt;
+  d.DeleteAllRecordings();
+  return std::vector<uint8_t>{0};
+}
+
 // 9: the sensor constellation.
 TAnswerData Constellation(TSimDevice& d, const TDeviceRequest& r) { return d.ConstellationAnswer(r.Data); }
 
@@ -163,6 +176,7 @@ const std::map<uint8_t, TMessage>& Table() {
       {5, {DirectoryEntries, true}},
       {6, {OpenFile, false}},
       {7, {FileData, true}},
+      {8, {DeleteFile, false}},
       {9, {Constellation, false}},
       {10, {Text, false}},
       {15, {FeatureLine, false}},
@@ -173,6 +187,7 @@ const std::map<uint8_t, TMessage>& Table() {
       {24, {TextMessageStatus, false}},
       {27, {DateTime, false}},
       {28, {Progress, false}},
+      {29, {DeleteAllRecordings, false}},
   };
   return table;
 }

@@ -134,7 +134,9 @@ std::optional<TBytes> RemoteAnswer(TSimBus& bus, int number, const TBytes& r) {
       return TBytes{d->PassThrough(), static_cast<uint8_t>(d->BusAddress())};
     }
     case 21: return TBytes{0, 0};  // a configuration file taken
-    case 29: return TBytes{0, 0};
+    case 29:
+      d->DeleteAllRecordings();
+      return TBytes{0, 0};
     default:
       if (number < 0 || number > 255) return std::nullopt;
       return Direct(bus, *d, static_cast<uint8_t>(number), r);

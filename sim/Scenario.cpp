@@ -466,7 +466,8 @@ count; u8 entry, u8 channel), 15 feature-list line (u8 line; the line and a 0
 byte, empty past the end), 4 directory size (u32 file
 kind), 5 directory entries (multi-packet, 44 bytes per file), 6 open file (u16
 number, u16 mode; status 0, or 1 for an unknown file), 7 file data
-(multi-packet). Multi-packet requests carry the u32 offset; answers are at
+(multi-packet), 8 delete file (u16 number; status 0, or 1 for an unknown
+file), 29 delete every recording (status 0). Multi-packet requests carry the u32 offset; answers are at
 most 240 bytes and an empty answer ends the object. Also: 10 device text (u16
 id, u8 language 0 en, 1 de, 7 es; the text and a 0 byte; text 1 is the
 language string "0;1;7:es:espanol", 17 "Command executed", 200 "Device
@@ -483,7 +484,7 @@ information block (header, device block, the channel table, u16-counted
 feature list); 4 u32 kind -> u16 count and the 44-byte entries; 6 u16
 number, u16 mode -> the whole object; 8 u16 count, u16 numbers (deleted); 10
 u16 count, u16 language, u16 ids -> u16 count, then u16 id, u16 length, text
-per known text; 16 no groups; 19 mode and address; 21 and 29 status word 0;
+per known text; 16 no groups; 19 mode and address; 21 status word 0; 29 deletes every recording, status word 0;
 256 a raw request frame -> its raw answer frame; 257 no answer; the other
 direct messages as above, whole. Unknown messages come back with "a1".
 )";

@@ -314,4 +314,11 @@ bool TSimDevice::DeleteFile(uint16_t number) {
   return true;
 }
 
+void TSimDevice::DeleteAllRecordings() {
+  auto& files = FDescription.Files;
+  FOpen = nullptr;
+  files.erase(std::remove_if(files.begin(), files.end(), [](const TStoredFile& f) { return f.Kind == 1; }),
+              files.end());
+}
+
 } // namespace plova::sim

@@ -72,6 +72,7 @@ public:
   std::vector<uint8_t> ProgressAnswer();
   bool StopOperation(uint8_t mode);
   bool DeleteFile(uint16_t number);
+  void DeleteAllRecordings();
 
 private:
   TDeviceDescription FDescription;
