@@ -11,6 +11,7 @@
 #include "base/Errors.h"
 #include "base/MainThread.h"
 #include "connection/Connection.h"
+#include "connection/RecordingDownload.h"
 #include "ovra/link/ServiceForms.h"
 #include "ovra/link/TpDistributor.h"
 #include "ovra/link/TpMasterConnector.h"
@@ -41,92 +42,17 @@ struct TRecordingAction {
   bool Resume = false;
 };
 
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
-// The device's identity names it in the recovery file: a resumed transfer
-// must come from the same device.
-std::string DeviceName(TOvraConnection& connection) {
-  auto busy = connection.Occupy();
-  std::string id = connection.IsRemoteRoute() ? connection.Distributor()->ReadIdentity().Identity
-                                              : connection.ReadSensorIdentity(connection.BusAddress());
-  if (id.empty()) throw EOvraLinkError("No identity received");
-  return Trimmed(id);
-}
-
-void ReadRecordingDirectory(TOvraConnection& connection, TOvraSensorDirectory& directory) {
-  auto busy = connection.Occupy();
-  if (connection.IsRemoteRoute())
-    directory.SetEntries(connection.Distributor()->ReadDirectory(TOvraSensorDirectory::kKindRecording),
-                         TOvraSensorDirectory::kKindRecording);
-  else
-    directory.ReadDirectory(TOvraSensorDirectory::kKindRecording);
-}
-
-void ReadHeader(TOvraConnection& connection, TOvraSensorDirectory& directory, TOvraSensorLog& log, int index) {
-  auto busy = connection.Occupy();
-  if (!connection.IsRemoteRoute()) {
-    log.ReadHeader(index, directory);
-    return;
-  }
-  std::vector<uint8_t> header = connection.Distributor()->ReadRecordingHeader(directory.FileNumber(index));
-  log.DecodeHeader(header.data(), index, directory.EntryName(index), directory.FileValue(index),
-                   directory.FileDate(index), static_cast<int>(header.size()));
-}
-
-std::string RecordingLabel(const TOvraSensorLog& log) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%5.5d", static_cast<int>(log.FileValue()));
-  return log.FileName() + "-" + number;
-}
-
-// The finished log as the recording model reads it.
-void FillArrays(const TOvraSensorLog& log, TDeviceLogArrays& a) {
-  a.Number = static_cast<int>(log.FileValue());
-  a.Name = log.FileName();
-  a.Start = OvraDateTimeToCalendar(log.FileDate());
-  a.SampleRateCode = log.HeaderWord(8);
-  a.StateCode = log.HeaderWord(12);
-  a.PreTrigger = log.HeaderWord(16);
-  a.Records = log.RecordCount();
-  a.MinMax = log.HasMinMax();
-  a.TimeStamps = log.TimeStampMode() != 0;
-  a.SubTimes = log.TimeStampMode() == 2;
-  a.States = log.HasStates();
-  a.Text = log.HeaderText();
-  for (int32_t t : log.TimeStamps()) a.Stamps.push_back(static_cast<uint32_t>(t));
-  a.StateWords = log.States();
-  for (int c = 0; c < log.ChannelCount(); ++c) {
-    TOvraChannelDescriptor d = log.Channel(c);
-    TDeviceLogChannel ch;
-    ch.Name = Trimmed(d.Name);
-    ch.Unit = Trimmed(d.Unit);
-    ch.Decimals = d.Decimals;
-    ch.SampleWidth = d.DataSize;
-    ch.LoRange = d.Low;
-    ch.HiRange = d.High;
-    ch.Values = log.Values(c);
-    if (log.HasMinMax()) {
-      ch.MinValues = log.MinValues(c);
-      ch.MaxValues = log.MaxValues(c);
-    }
-    a.Channels.push_back(std::move(ch));
-  }
-}
-
 void List(TOvraConnection& connection, const TCliContext& ctx) {
-  TOvraSensorDirectory directory(connection.BusAddress(), nullptr,
-                                 connection.IsRemoteRoute() ? nullptr : &connection.Serial());
-  ReadRecordingDirectory(connection, directory);
-  std::vector<std::string> lines = directory.ListEntries(ctx.Format);
+  TRecordingDownload download(connection);
+  auto directory = download.MakeDirectory();
+  download.ReadDirectory(*directory, TOvraSensorDirectory::kKindRecording);
+  std::vector<std::string> lines = directory->ListEntries(ctx.Format);
   for (size_t i = 0; i < lines.size(); ++i) PrintLine(std::to_string(i) + "\t" + lines[i]);
 }
 
 // Runs the data transfer on the link's worker and waits for its end here,
 // reporting progress on stderr.
-void Transfer(TOvraConnection& connection, TOvraSensorDirectory& directory, TOvraSensorLog& log, int index,
+void Transfer(TRecordingDownload& download, TOvraSensorDirectory& directory, TOvraSensorLog& log, int index,
               int start) {
   TMainThreadQueue queue;
   queue.Install();
@@ -148,41 +74,10 @@ void Transfer(TOvraConnection& connection, TOvraSensorDirectory& directory, TOvr
   auto progress = [&](int permille) {
     if (permille / 10 == shown) return;
     shown = permille / 10;
-    PrintError(RecordingLabel(log) + "  -  " + std::to_string(shown) + " %");
+    PrintError(TRecordingDownload::RecordingLabel(log) + "  -  " + std::to_string(shown) + " %");
   };
-  auto busy = connection.Occupy();
-  if (connection.IsRemoteRoute()) {
-    TOvraTpDistributor& d = *connection.Distributor();
-    int total = log.TotalDataSize();
-    d.OnDownloadDone = [&](const std::vector<uint8_t>& bytes) {
-      int n = static_cast<int>(bytes.size()) - start;
-      log.DecodeData(bytes.data() + start, n, start);
-    };
-    d.OnDownloadProgress = [&](int result) {
-      // The answer is indexed by file offset: keep what arrived for the
-      // recovery file.
-      if (result == -2) {
-        log.TransferEnded(start, -2);
-        return;
-      }
-      const std::vector<uint8_t>& got = connection.Master()->AsyncAnswer();
-      int n = result >= 0 ? result : static_cast<int>(got.size());
-      n = std::min(n, static_cast<int>(got.size()));
-      if (n > start) log.DecodeData(got.data() + start, n - start, start);
-      else log.DecodeData(nullptr, 0, start);
-    };
-    connection.SetProgressHandler(progress);
-    d.StartDownload(directory.FileNumber(index), total, start);
-  } else {
-    log.OnProgress = progress;
-    log.ReadData(index, directory, start, true);
-  }
+  download.Start(directory, log, index, start, progress);
   while (!ended) queue.WaitAndDrain(200);
-  if (connection.IsRemoteRoute()) {
-    connection.Distributor()->OnDownloadDone = nullptr;
-    connection.Distributor()->OnDownloadProgress = nullptr;
-    connection.SetProgressHandler(nullptr);
-  }
 }
 
 int Download(TOvraConnection& connection, const TRecordingAction& action) {
@@ -202,14 +97,16 @@ int Download(TOvraConnection& connection, const TRecordingAction& action) {
     }
   }
 
-  std::string device = DeviceName(connection);
-  TOvraSensorDirectory directory(connection.BusAddress(), nullptr,
-                                 connection.IsRemoteRoute() ? nullptr : &connection.Serial());
-  ReadRecordingDirectory(connection, directory);
+  TRecordingDownload download(connection);
+  std::string device = download.DeviceName();
+  auto directoryObject = download.MakeDirectory();
+  TOvraSensorDirectory& directory = *directoryObject;
+  download.ReadDirectory(directory, TOvraSensorDirectory::kKindRecording);
   if (action.Index >= directory.EntryCount())
     throw EOvraLinkError("Index " + std::to_string(action.Index) + " out of range");
 
-  TOvraSensorLog log(connection.IsRemoteRoute() ? nullptr : &connection.Serial());
+  auto logObject = download.MakeLog();
+  TOvraSensorLog& log = *logObject;
   int start = 0;
   if (action.Resume) {
     if (recovery.SensorId != device) {
@@ -219,7 +116,7 @@ int Download(TOvraConnection& connection, const TRecordingAction& action) {
     }
     log.LoadRecovery();
     try {
-      ReadHeader(connection, directory, log, action.Index);
+      download.ReadHeader(directory, log, action.Index);
     } catch (const EOvraLinkError&) {
       throw;
     } catch (const EOvraError&) {
@@ -234,37 +131,37 @@ int Download(TOvraConnection& connection, const TRecordingAction& action) {
     // that is cut again writes it anew, and a save that fails keeps it.
     start = recovery.ReceivedRecordingSize;
   } else {
-    ReadHeader(connection, directory, log, action.Index);
+    download.ReadHeader(directory, log, action.Index);
   }
 
   int exitCode = ExitOk;
   log.OnFinished = [&] {
     TDeviceLogArrays arrays;
-    FillArrays(log, arrays);
+    TRecordingDownload::FillArrays(log, arrays);
     TRecording recording;
     recording.FillFromDeviceLog(arrays, device, false, fs::path(), fs::path());
     recording.SaveToFile(out);
     if (action.Resume) TOvraSensorLog::DeleteRecovery();
-    PrintError("The transfer of " + RecordingLabel(log) + " was successful.");
+    PrintError("The transfer of " + TRecordingDownload::RecordingLabel(log) + " was successful.");
   };
   log.OnInterrupted = [&](int received, int result) {
     exitCode = ExitDevice;
     if (result == -2) {
-      PrintError("The transfer of " + RecordingLabel(log) + " was cancelled.");
+      PrintError("The transfer of " + TRecordingDownload::RecordingLabel(log) + " was cancelled.");
       return;
     }
-    PrintError("The transfer of " + RecordingLabel(log) + " failed after " + std::to_string(received) + " of " +
+    PrintError("The transfer of " + TRecordingDownload::RecordingLabel(log) + " failed after " + std::to_string(received) + " of " +
                std::to_string(log.TotalDataSize()) + " bytes.");
     std::string reason = connection.IsRemoteRoute() ? std::string() : connection.Serial().LastTransferError();
     if (!reason.empty()) PrintError(reason);
     try {
-      log.WriteRecovery(device, RecordingLabel(log), out.string(), false);
+      log.WriteRecovery(device, TRecordingDownload::RecordingLabel(log), out.string(), false);
       PrintError("The download can be continued with --resume once the device is connected again.");
     } catch (const EOvraError& e) {
       PrintError(std::string("The recovery file could not be written: ") + e.what());
     }
   };
-  Transfer(connection, directory, log, action.Index, start);
+  Transfer(download, directory, log, action.Index, start);
   return exitCode;
 }
 

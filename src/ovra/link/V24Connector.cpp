@@ -646,6 +646,12 @@ void TOvraV24Connector::StartSendMultipacket(char address, uint8_t number, int p
   StartWorker(std::move(job));
 }
 
+void TOvraV24Connector::AbortAndWait() {
+  if (!FWorker.joinable() || OnWorker()) return;
+  FAbortRequested = true;
+  FWorker.join();
+}
+
 void TOvraV24Connector::JoinFinishedWorker() {
   if (FWorker.joinable() && !FWorkerActive) FWorker.join();
 }

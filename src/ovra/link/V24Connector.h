@@ -130,6 +130,11 @@ public:
   void StartReceiveMultipacket(char address, uint8_t number, int startOffset, int maxLength, uint8_t* buffer);
   void StartSendMultipacket(char address, uint8_t number, int packetSize, int length, const uint8_t* data);
   bool IsTransferActive() const { return FWorkerActive.load(); }
+  // Stops a running transfer and waits until its worker is gone, for an
+  // owner that goes away with the transfer's buffer. The end is still
+  // reported later on the UI thread, through whatever OnTransferDone is
+  // then.
+  void AbortAndWait();
   void RequestAbort() { FAbortRequested = true; }
   bool AbortRequested() const { return FAbortRequested.load(); }
   int TransferTotal() const { return FTransferTotal.load(); }
