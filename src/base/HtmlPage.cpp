@@ -150,4 +150,28 @@ std::string CollapseBlanks(const std::string& s) {
   return out;
 }
 
+std::vector<std::string> HtmlSplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t lf = text.find('\n', start);
+    size_t end = lf == std::string::npos ? text.size() : lf;
+    size_t len = end - start;
+    if (lf != std::string::npos && len > 0 && text[end - 1] == '\r') --len;
+    lines.push_back(text.substr(start, len));
+    if (lf == std::string::npos) break;
+    start = lf + 1;
+  }
+  return lines;
+}
+
+std::string HtmlJoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) {
+    text += l;
+    text += "\r\n";
+  }
+  return text;
+}
+
 } // namespace plova

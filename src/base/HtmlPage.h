@@ -50,4 +50,10 @@ std::string HtmlRemoveComments(const std::string& page);
 // Trims and collapses runs of blanks to one.
 std::string CollapseBlanks(const std::string& s);
 
+// A stored page's text as lines: split at LF with a CR before it dropped; a
+// line break at the end makes no empty last line.
+std::vector<std::string> HtmlSplitLines(const std::string& text);
+// The lines as a file holds them: each ended by CR LF.
+std::string HtmlJoinLines(const std::vector<std::string>& lines);
+
 } // namespace plova
