@@ -2,9 +2,28 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
+#include "base/Texts.h"
 #include "ovra/link/V24Connector.h"
+#include "ovra/sensor/DeviceTexts.h"
 
 namespace plova {
+
+namespace {
+// Library texts of the constellation's lines.
+constexpr int kLibInactive = 82, kLibRangeTo = 86;
+} // namespace
+
+TOvraInputLayout TOvraInputLayout::Of(const TOvraSensorConstellation& constellation) {
+  TOvraInputLayout layout;
+  for (const TOvraConstellationEntry& e : constellation.Entries()) {
+    const int channels = e.ChannelCount();
+    layout.ValuesPerSensor.push_back(channels == 0 ? 0
+                                     : e.Kind() == TOvraSensorConstellation::kKindMultiChannel ? channels
+                                                                                               : 1);
+  }
+  layout.DigitalInputCount = constellation.DigitalInputCount();
+  return layout;
+}
 
 int TOvraInputLayout::ValueCount() const {
   int n = 0;
@@ -22,13 +41,28 @@ void TOvraInputValues::ReadInputValues() {
   if (!FConnector) throw EOvraError("TOvraInputValues Error: FConnector = nil");
   std::vector<uint8_t> answer(kMaxAnswer);
   int n;
+  Clear();
   try {
+    FConstellation.ReadCurrentConstellation();
+    FLayout = TOvraInputLayout::Of(FConstellation);
     n = FConnector->ReceiveMultipacketChecked(FBusAddress, kMessageInputValues, 0, kMaxAnswer, answer.data());
   } catch (...) {
+    FLayout = TOvraInputLayout::Of(FConstellation);
     Clear();
     throw;
   }
   DecodeInputValues(TPayloadView(answer.data(), size_t(n)));
+}
+
+void TOvraInputValues::DecodeConstellation(TPayloadView buffer) {
+  Clear();
+  try {
+    FConstellation.FromBuffer(buffer);
+  } catch (...) {
+    FLayout = TOvraInputLayout::Of(FConstellation);
+    throw;
+  }
+  FLayout = TOvraInputLayout::Of(FConstellation);
 }
 
 void TOvraInputValues::DecodeInputValues(TPayloadView answer) {
@@ -63,6 +97,48 @@ int TOvraInputValues::DigitalInput(int k) const {
   const size_t word = size_t(k / 32);
   if (word >= FDigitalWords.size()) return 0;
   return IsBitSet(FDigitalWords[word], k % 32) ? 1 : 0;
+}
+
+std::string TOvraInputValues::SensorText(int sensor) const { return OvraTrim(FConstellation.SensorName(sensor)); }
+
+std::string TOvraInputValues::ChannelText(int sensor, int channel) const {
+  return OvraTrim(FConstellation.Channel(sensor, channel).Name);
+}
+
+std::string TOvraInputValues::UnitText(int sensor, int channel) const {
+  return OvraTrim(FConstellation.Channel(sensor, channel).Unit);
+}
+
+int TOvraInputValues::ValueCountOf(int sensor) const {
+  FConstellation.Entry(sensor);  // the index check
+  return FLayout.ValuesPerSensor[size_t(sensor)];
+}
+
+std::string TOvraInputValues::RangeText(int sensor, int channel) const {
+  const TOvraChannelDescriptor c = FConstellation.Channel(sensor, channel);
+  return " (" + ConvertOvraFixValueToStr(c.Decimals, false, c.Low, FFormat) + GetLibText(kLibRangeTo) +
+         ConvertOvraFixValueToStr(c.Decimals, false, c.High, FFormat) + " " + OvraTrim(c.Unit) + ")";
+}
+
+std::string TOvraInputValues::SensorLineText(int sensor) const {
+  const int channels = ChannelCount(sensor);
+  if (channels == 0) return GetLibText(kLibInactive);
+  std::string text = SensorText(sensor);
+  if (SensorKind(sensor) == TOvraSensorConstellation::kKindMultiChannel)
+    text += " (" + OvraTrim(FConstellation.Designation(sensor)) + ")";
+  if (channels == 1) text += RangeText(sensor, 0);
+  return text;
+}
+
+std::string TOvraInputValues::ChannelLineText(int sensor, int channel) const {
+  std::string text = ChannelText(sensor, channel);
+  if (!FConstellation.IsChannelActive(sensor, channel)) text += " " + GetLibText(kLibInactive);
+  return text + RangeText(sensor, channel);
+}
+
+std::string TOvraInputValues::ValueText(int sensor, int channel, int32_t value) const {
+  if (value == kNoValue) return "---";
+  return ConvertOvraFixValueToStr(Decimals(sensor, channel), false, value, FFormat);
 }
 
 } // namespace plova

@@ -44,6 +44,7 @@ void ReadInputValuesRemote(TOvraTpDistributor& distributor, TOvraInputValues& in
     inputs.Clear();
     throw;
   }
+  inputs.DecodeConstellation(answers.first);
   inputs.DecodeInputValues(answers.second);
 }
 

@@ -28,8 +28,8 @@ TOvraDeviceTexts DeviceTextsOf(TOvraTextHandler& handler, const std::string& iso
 void ReadSensorInfoRemote(TOvraTpDistributor& distributor, TOvraSensorInfo& info, TOvraTextHandler* texts);
 // Message 3 through the master; answers the length mismatch flag.
 bool ReadSensorValuesRemote(TOvraTpDistributor& distributor, TOvraSensorValues& values);
-// Messages 9 and 25 through the master; the input values are split by the
-// layout the object holds (the constellation answer is for its own reader).
+// Messages 9 and 25 through the master: the constellation the unit detects
+// now, then the input values split by it.
 void ReadInputValuesRemote(TOvraTpDistributor& distributor, TOvraInputValues& inputs);
 
 } // namespace plova

@@ -1,5 +1,6 @@
 // Input values of a monitoring unit: sensor values first, digital-input
 // words last, split by the constellation's layout.
+#include "ConstellationBytes.h"
 #include "SensorDevice.h"
 
 #include "ovra/sensor/InputValues.h"
@@ -17,8 +18,12 @@ TBytes Words(const std::vector<uint32_t>& words) {
 
 TEST(InputValuesTest, FortyBytesForTenDigitalInputsHoldNineValuesAndOneWord) {
   TOvraInputValues in('a', nullptr);
-  // Entries: one 4-channel entry, an empty one, five single values.
-  in.SetLayout({{4, 0, 1, 1, 1, 1, 1}, 10});
+  // Entries: one 4-channel entry, an empty one, five single values (one of
+  // them an entry of another kind with two channels: still one value).
+  in.DecodeConstellation(ConstellationBuffer(
+      {SensorOf(2, 4), SensorOf(2, 0), SensorOf(1, 1), SensorOf(1, 2), SensorOf(0, 1), SensorOf(1, 1), SensorOf(3, 1)},
+      10));
+  EXPECT_EQ(in.Layout().ValuesPerSensor, (std::vector<int>{4, 0, 1, 1, 1, 1, 1}));
   in.DecodeInputValues(Words({1, 2, 3, 0xFFFFFFFF, 5, 6, 7, 8, 9, 0b1000000101}));
   EXPECT_EQ(in.ValueCount(), 9);
   EXPECT_EQ(in.SensorCount(), 7);
@@ -37,7 +42,7 @@ TEST(InputValuesTest, FortyBytesForTenDigitalInputsHoldNineValuesAndOneWord) {
 
 TEST(InputValuesTest, ShortAnswersLoseValuesNotDigitalInputs) {
   TOvraInputValues in('a', nullptr);
-  in.SetLayout({{1, 1, 1}, 40});  // two digital words
+  in.DecodeConstellation(ConstellationBuffer({SensorOf(1, 1), SensorOf(1, 1), SensorOf(1, 1)}, 40));  // two words
   const TBytes full = Words({10, 20, 30, 0x3, 0x100});
   struct Case {
     size_t Length;
@@ -70,15 +75,30 @@ TEST(InputValuesTest, ReadOverTheDirectLinkInPackets) {
     uint32_t offset = d.size() >= 4 ? uint32_t(d[0] | d[1] << 8) : 0;
     return offset < object.size() ? TBytes(object.begin() + offset, object.end()) : TBytes{};
   };
+  device.Handlers[9] = ConstellationHandler({SensorOf(2, 2)}, 1);
   TOvraInputValues in('e', &device.Conn);
-  in.SetLayout({{2}, 1});
   in.ReadInputValues();
+  // The constellation the unit detects now (source 3), item by item.
+  const std::vector<TBytes> reads = device.Requests(9);
+  ASSERT_EQ(reads.size(), 5u);
+  EXPECT_EQ(reads[0], (TBytes{3, 0, 0, 0}));
+  EXPECT_EQ(reads[1], (TBytes{3, 1, 0, 0}));
+  EXPECT_EQ(reads[3], (TBytes{3, 2, 0, 1}));
+  EXPECT_EQ(reads[4], (TBytes{3, 3, 0, 0}));
   EXPECT_EQ(in.NextValue(true), 7);
   EXPECT_EQ(in.NextValue(), 8);
   EXPECT_EQ(in.DigitalInput(0), 1);
   device.Handlers.erase(25);
   EXPECT_NE(ErrorOf([&] { in.ReadInputValues(); }), "(no error)");
   EXPECT_EQ(in.ValueCount(), 0);
+  // A unit that cannot tell its constellation gets no message 25 at all.
+  device.Handlers[25] = [](const TBytes&) { return TBytes{1, 0, 0, 0, 1, 0, 0, 0}; };
+  device.Handlers[9] = [](const TBytes&) { return TBytes{}; };
+  const size_t asked = device.Requests(25).size();
+  EXPECT_EQ(ErrorOf([&] { in.ReadInputValues(); }), "Could not receive Portcount: Received Length 0");
+  EXPECT_EQ(device.Requests(25).size(), asked);
+  EXPECT_EQ(in.ValueCount(), 0);
+  EXPECT_EQ(in.SensorCount(), 0);
   TOvraInputValues remote('e', nullptr);
   EXPECT_EQ(ErrorOf([&] { remote.ReadInputValues(); }), "TOvraInputValues Error: FConnector = nil");
 }

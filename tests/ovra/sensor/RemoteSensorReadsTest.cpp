@@ -1,5 +1,6 @@
 // The sensor objects fed by the remote master: the same decoders as on the
 // direct link, with the channel-name texts fetched in one batch.
+#include "ConstellationBytes.h"
 #include "SensorDevice.h"
 #include "ovra/remote/FakeMaster.h"
 
@@ -113,14 +114,20 @@ TEST(RemoteSensorReads, ValuesAndInputValuesUseTheSameDecoders) {
   EXPECT_EQ(values.ValidChannelCount(), 0);
 
   TOvraInputValues inputs('+', nullptr);
-  inputs.SetLayout({{1}, 3});
-  rig.Answers[9] = "constellation";
+  const auto constellation = ConstellationBuffer({SensorOf(1, 1)}, 3);
+  rig.Answers[9] = std::string(constellation.begin(), constellation.end());
   rig.Answers[25] = std::string{7, 0, 0, 0, 5, 0, 0, 0};
   ReadInputValuesRemote(rig.Distributor, inputs);
   EXPECT_EQ(inputs.NextValue(true), 7);
   EXPECT_EQ(inputs.DigitalInput(0), 1);
   EXPECT_EQ(inputs.DigitalInput(1), 0);
   EXPECT_EQ(inputs.DigitalInput(2), 1);
+  EXPECT_EQ(inputs.SensorCount(), 1);
+  // A constellation the master cut short leaves nothing to show.
+  rig.Answers[9] = std::string(constellation.begin(), constellation.end() - 1);
+  EXPECT_NE(ErrorOf([&] { ReadInputValuesRemote(rig.Distributor, inputs); }), "(no error)");
+  EXPECT_EQ(inputs.SensorCount(), 0);
+  EXPECT_EQ(inputs.ValueCount(), 0);
 }
 
 } // namespace
