@@ -1,17 +1,25 @@
 #include "ui/main/MainForm.h"
 
 #include "base/ApplicationConfig.h"
+#include "base/DateTimeFormat.h"
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/HtmlPage.h"
+#include "base/SafeFile.h"
 #include "base/Texts.h"
 #include "connection/Connection.h"
 #include "connection/SensorNet.h"
 #include "ovra/sensor/DeviceTexts.h"
+#include "ovra/sensor/SensorLog.h"
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
 #include "ui/common/MessageDialog.h"
+#include "ui/common/SystemFormat.h"
 #include "ui/connection/ConnectionForm.h"
 #include "ui/connection/IdleQuestionBox.h"
 #include "ui/connection/V24LogForm.h"
+#include "ui/device/HtmlViewForm.h"
 #include "ui/device/SensorForm.h"
 #include "ui/device/SensorNetWindows.h"
 #include "ui/main/ExplorerFrame.h"
@@ -62,7 +70,7 @@ constexpr char kPlacementSection[] = "MainForm";
 
 namespace msg {
 constexpr int ResetQuestion = 14, ResetDone = 15, UncleanShutdown = 16, Changed = 128, Note = 129, FirmwareFile = 130,
-              CannotOpen = 131, NoConnection = 694, ConnectedWith = 695;
+              CannotOpen = 131, DownloadRecovery = 136, NoConnection = 694, ConnectedWith = 695;
 }
 
 std::string Lower(std::string s) {
@@ -472,8 +480,20 @@ bool TMainForm::FirstRunCheck() {
 }
 
 void TMainForm::ShowDownloadRecoveryInfo() {
-  // The question about an interrupted download comes with the recordings
-  // page of the device window, which writes the recovery file.
+  if (!FConfig->ShowDownloadRecoveryInfo() || !TOvraSensorLog::RecoveryExists()) return;
+  TOvraRecoveryInfo info;
+  try {
+    TOvraSensorLog log(nullptr);
+    info = log.LoadRecovery();
+  } catch (const EFileError&) {
+    // A damaged recovery file cannot be resumed either: nothing to tell.
+    return;
+  }
+  const std::string text = Format(GetText(msg::DownloadRecovery),
+                                  {DateTimeToStr(info.WrittenAt, SystemFormatSettings()), info.RecordingName,
+                                   info.SensorId});
+  if (ShowMessageDialog(text, "", TMsgIcon::Information, mb::Yes | mb::No, {}, this) == mr::No)
+    FConfig->SetShowDownloadRecoveryInfo(false);
 }
 
 void TMainForm::IdleRefresh() {
@@ -660,9 +680,17 @@ void TMainForm::OpenFile(const std::string& path) {
   }
 }
 
-void TMainForm::ShowConfigurationFile(const std::string&) {
-  // The file viewer with the printable view of a configuration file comes
-  // with the configuration files.
+void TMainForm::ShowConfigurationFile(const std::string& path) {
+  // The file is its own printable view: an HTML document with its data
+  // block in the head.
+  if (!FHtmlViewWindow || !FHtmlViewWindow->IsOpen(path)) {
+    const std::vector<std::string> lines = HtmlSplitLines(ReadWholeFile(path));
+    if (!FHtmlViewWindow) FHtmlViewWindow = new THtmlViewForm(ApplicationTitle(), true, this);
+    FHtmlViewWindow->AddDocument(path, lines);
+  }
+  FHtmlViewWindow->show();
+  FHtmlViewWindow->raise();
+  FHtmlViewWindow->activateWindow();
 }
 
 void TMainForm::ShowConstellationFile(const std::string&) {

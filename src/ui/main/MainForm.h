@@ -29,6 +29,7 @@ namespace plova {
 
 class TApplicationConfig;
 class TExplorerFrame;
+class THtmlViewForm;
 class TOvraConnection;
 class TIdleQuestionBox;
 class TOvraSensorForm;
@@ -177,6 +178,7 @@ private:
   std::unique_ptr<TSensorNetWindows> FSensorNetWindows;
   std::unique_ptr<TOvraSensorNet> FSensorNet;
   TOvraSensorForm* FDeviceWindow = nullptr;  // cleared by the window when it goes
+  QPointer<THtmlViewForm> FHtmlViewWindow;   // the file viewer; cleared when it is freed
   std::vector<std::string> FFiles;
   std::string FPortPath;
 
