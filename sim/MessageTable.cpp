@@ -79,6 +79,13 @@ TAnswerData DeleteAllRecordings(TSimDevice& d, const TDeviceRequest& r) {
 // 9: the sensor constellation.
 TAnswerData Constellation(TSimDevice& d, const TDeviceRequest& r) { return d.ConstellationAnswer(r.Data); }
 
+// 25: the input values of a monitoring unit (multi-packet); a read from
+// offset 0 takes a new sample.
+TAnswerData InputValues(TSimDevice& d, const TDeviceRequest& r) {
+  if (r.Data.size() != 4) return std::nullopt;
+  return Packet(d.InputValuesObject(U32At(r.Data, 0) == 0), r);
+}
+
 // 15: one line of the feature list.
 TAnswerData FeatureLine(TSimDevice& d, const TDeviceRequest& r) {
   if (r.Data.size() != 1) return std::nullopt;
@@ -185,6 +192,7 @@ const std::map<uint8_t, TMessage>& Table() {
       {19, {PassThrough, false}},
       {23, {SendTextMessage, false}},
       {24, {TextMessageStatus, false}},
+      {25, {InputValues, true}},
       {27, {DateTime, false}},
       {28, {Progress, false}},
       {29, {DeleteAllRecordings, false}},

@@ -369,6 +369,7 @@ TScenario DefaultScenario() {
   d.SerialPrefix = "SIM";
   d.FunctionCode = 240;  // packet size the device takes for writes
   d.FeatureA = 0x08;      // recordings
+  d.FeatureB = 0x20;      // input values
   d.Channels = {
       {"Temp", "\xB0" "C", 1, 2, -400, 1250, 215},
       {"Humidity", "%rH", 1, 2, 0, 1000, 453},
@@ -386,6 +387,23 @@ TScenario DefaultScenario() {
     MakeRecording(d, static_cast<uint32_t>(records[i]), f);
     d.Files.push_back(std::move(f));
   }
+  // It also watches sensors at its inputs, as a monitoring unit does.
+  TConstellationSensor probe;
+  probe.Kind = 2;
+  probe.Name = "Vibration";
+  probe.Designation = "VS-3";
+  probe.Channels = {
+      {"v-RMS", "mm/s", 2, 4, 0, 5000, 120},
+      {"a-Peak", "g", 1, 2, 0, 500, 31},
+      {"Bearing", "\xB0" "C", 1, 2, -200, 1500, 412},
+  };
+  probe.Channels[2].Active = false;
+  TConstellationSensor flow;
+  flow.Kind = 1;
+  flow.Name = "Flow";
+  flow.Channels = {{"Flow", "l/min", 1, 2, 0, 2000, 850}};
+  d.Constellation = {probe, flow, TConstellationSensor{}};
+  d.DigitalInputs = 10;
   TScenario s;
   s.Devices.push_back(std::move(d));
   return s;
@@ -453,7 +471,9 @@ itself for plain files), open mode 1 the data.
 
 Without --scenario one device on "+" serves: identity "OVRA-TH 000815", three
 channels (Temp, Humidity, Pressure) and the recordings 1, 2, 3 with 10, 500 and
-5000 records.
+5000 records; it offers input values (feature byte B 0x20) of a constellation
+of a kind-2 "Vibration" (designation "VS-3": v-RMS mm/s, a-Peak g, Bearing
+off), a kind-1 "Flow" (l/min), an empty input and 10 digital inputs.
 
 Messages answered: 0 identity (bus-address mode only), 1 state (class, i16
 code, text and 0 byte, u32 mask), 2 information memory (u16 start, optional
@@ -467,8 +487,14 @@ byte, empty past the end), 4 directory size (u32 file
 kind), 5 directory entries (multi-packet, 44 bytes per file), 6 open file (u16
 number, u16 mode; status 0, or 1 for an unknown file), 7 file data
 (multi-packet), 8 delete file (u16 number; status 0, or 1 for an unknown
-file), 29 delete every recording (status 0). Multi-packet requests carry the u32 offset; answers are at
-most 240 bytes and an empty answer ends the object. Also: 10 device text (u16
+file), 29 delete every recording (status 0), 25 input values (multi-packet:
+per constellation entry with channels its values, one per channel for kind 2,
+else one of its first channel, as i32; then (digital inputs / 32 + 1) u32
+words of input bits). Each read from offset 0 takes sample k = 0, 1, 2, ...:
+a channel's value is low + ((value - low) + k * s) mod (high - low + 1) with
+s = max(1, (high - low) / 50), so it climbs from "value" and wraps; digital
+input i (from 0) is on when i + k is odd. Multi-packet requests carry the u32
+offset; answers are at most 240 bytes and an empty answer ends the object. Also: 10 device text (u16
 id, u8 language 0 en, 1 de, 7 es; the text and a 0 byte; text 1 is the
 language string "0;1;7:es:espanol", 17 "Command executed", 200 "Device
 ready", 201 "Temperature", 202 "Firmware 1.4"), 17 console (Logon/Logoff/NewPw/

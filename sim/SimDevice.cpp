@@ -191,6 +191,40 @@ std::optional<std::vector<uint8_t>> TSimDevice::ConstellationAnswer(const std::v
   }
 }
 
+namespace {
+
+// Sample k of a channel: from its value upwards in steps of a fiftieth of
+// the range, wrapping at the upper end back to the lower one.
+int32_t InputSample(const TChannelDescription& c, uint32_t k) {
+  const int64_t span = static_cast<int64_t>(c.High) - c.Low;
+  if (span <= 0) return c.Value;
+  const int64_t step = std::max<int64_t>(1, span / 50);
+  const int64_t m = span + 1;
+  const int64_t from = ((static_cast<int64_t>(c.Value) - c.Low) % m + m) % m;
+  return static_cast<int32_t>(c.Low + (from + static_cast<int64_t>(k) * step) % m);
+}
+
+} // namespace
+
+const std::vector<uint8_t>& TSimDevice::InputValuesObject(bool fresh) {
+  if (!fresh && !FInputValues.empty()) return FInputValues;
+  const uint32_t k = FInputSamples++;
+  std::vector<uint8_t>& b = FInputValues;
+  b.clear();
+  for (const TConstellationSensor& s : FDescription.Constellation) {
+    if (s.Channels.empty()) continue;
+    const size_t values = s.Kind == 2 ? s.Channels.size() : 1;
+    for (size_t i = 0; i < values; ++i) PutU32(b, static_cast<uint32_t>(InputSample(s.Channels[i], k)));
+  }
+  // Input i is on in every other sample, the odd inputs first.
+  const size_t inputs = FDescription.DigitalInputs;
+  std::vector<uint32_t> words(inputs / 32 + 1, 0);
+  for (size_t i = 0; i < inputs; ++i)
+    if ((i + k) % 2 == 1) words[i / 32] |= 1u << (i % 32);
+  for (uint32_t w : words) PutU32(b, w);
+  return b;
+}
+
 std::vector<uint8_t> TSimDevice::Directory(uint16_t kind) const {
   std::vector<uint8_t> b;
   for (const TStoredFile& f : FDescription.Files) {

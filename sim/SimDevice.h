@@ -42,6 +42,11 @@ public:
   // Message 9: reads of the constellation (stored or detected alike);
   // writes and "create" are answered with status 0 and change nothing.
   std::optional<std::vector<uint8_t>> ConstellationAnswer(const std::vector<uint8_t>& request);
+  // Message 25: the input-values object, per constellation entry with
+  // channels its values (one per channel for kind 2, else one) as i32, then
+  // (digital inputs / 32 + 1) words of input bits. fresh takes the next
+  // sample (a read from offset 0); the packets of one read share a sample.
+  const std::vector<uint8_t>& InputValuesObject(bool fresh);
   // The directory entries of one file kind, 44 bytes each.
   std::vector<uint8_t> Directory(uint16_t kind) const;
 
@@ -87,6 +92,8 @@ private:
   uint16_t FListedKind = 1;
   const std::vector<uint8_t>* FOpen = nullptr;
   std::vector<int32_t> FMin, FMax;
+  std::vector<uint8_t> FInputValues;
+  uint32_t FInputSamples = 0;
 };
 
 } // namespace plova::sim
