@@ -11,6 +11,7 @@
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/common/PromptBox.h"
+#include "ui/device/InputValuesFrame.h"
 #include "ui/device/SensorInfoFrame.h"
 #include "ui/device/SensorStateFrame.h"
 #include "ui/device/SensorValuesFrame.h"
@@ -265,6 +266,8 @@ TOvraSensorPage* TOvraSensorForm::MakePage(int kind, QWidget* parent) {
       return new TOvraSensorInfoFrame(FNet, parent);
     case kValues:
       return new TOvraSensorValuesFrame(FNet, FConfig, parent);
+    case kInputValues:
+      return new TOvraInputValuesFrame(FNet, parent);
     default: {
       // Pages not built yet show nothing.
       auto* page = new TOvraSensorPage(FNet, parent);
