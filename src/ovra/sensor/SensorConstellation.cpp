@@ -133,6 +133,157 @@ void TOvraSensorConstellation::FromBuffer(TPayloadView buffer) {
   FDigitalInputCount = data[at];
 }
 
+// ---------------------------------------------------------------------------
+// Block lines
+// ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kBlockStart = "<CvSensorConstellationData>";
+constexpr const char* kBlockEnd = "</CvSensorConstellationData>";
+// Characters of the lines and where their colons stand (from 0).
+constexpr size_t kCountLine = 8, kEntryLine = 83, kChannelLine = 73;
+constexpr size_t kEntryChecksumColon = 80, kChannelChecksumColon = 70;
+
+std::string Hex(uint32_t value, int digits) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string s(size_t(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, value >>= 4) s[size_t(i)] = kDigits[value & 0xF];
+  return s;
+}
+
+std::string HexBytes(const uint8_t* bytes, size_t count) {
+  std::string s;
+  for (size_t i = 0; i < count; ++i) s += Hex(bytes[i], 2);
+  return s;
+}
+
+uint32_t Sum(const uint8_t* bytes, size_t count) {
+  uint32_t sum = 0;
+  for (size_t i = 0; i < count; ++i) sum += bytes[i];
+  return sum;
+}
+
+// Lowest and highest byte of the little-endian u32 at offset.
+uint32_t EndBytes(const uint8_t* bytes, size_t offset) { return uint32_t(bytes[offset]) + bytes[offset + 3]; }
+
+// The entry's checksum: index, count, kind, the 24 text bytes, and the end
+// bytes of each of the three words.
+uint8_t EntrySum(int index, const std::array<uint8_t, TOvraConstellationEntry::kSize>& b) {
+  uint32_t sum = uint32_t(index) + b[0] + b[1] + Sum(b.data() + 2, 24);
+  for (size_t w = 0; w < 3; ++w) sum += EndBytes(b.data(), 26 + 4 * w);
+  return static_cast<uint8_t>(sum);
+}
+
+// The channel's checksum: indices, the end bytes of both range ends, both
+// bytes of both digit codes, the 18 text bytes, decimals and data size.
+uint8_t ChannelSum(int index, int channel, const std::array<uint8_t, kChannelSize>& b) {
+  uint32_t sum = uint32_t(index) + uint32_t(channel) + EndBytes(b.data(), 0) + EndBytes(b.data(), 4);
+  sum += Sum(b.data() + 8, 4) + Sum(b.data() + 12, 18) + b[30] + b[31];
+  return static_cast<uint8_t>(sum);
+}
+
+std::string Trimmed(const std::string& s) {
+  const size_t first = s.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// One line of the block with its checks; line is its 0-based number.
+class TBlockLine {
+public:
+  TBlockLine(const std::vector<std::string>& lines, size_t line, size_t length, std::initializer_list<size_t> colons)
+      : FText(line < lines.size() ? Trimmed(lines[line]) : std::string()), FLine(int(line)) {
+    if (FText.size() < length) throw EOvraError(Format("Error in Line %d: Line too short", {FLine}));
+    for (size_t at : colons)
+      if (FText[at] != ':') throw EOvraError(Format("no colon on position %d in String", {at}));
+  }
+  int Line() const { return FLine; }
+  uint8_t Byte(size_t at) const { return GetHexByte(FText, at); }
+  uint16_t Word(size_t at) const { return GetHexWord(FText, at); }
+  uint32_t LongWord(size_t at) const { return GetHexLongWord(FText, at); }
+  void Bytes(size_t at, uint8_t* out, size_t count) const {
+    for (size_t i = 0; i < count; ++i) out[i] = Byte(at + 2 * i);
+  }
+  void CheckSum(size_t at, uint8_t expected) const {
+    if (Byte(at) != expected) throw EOvraError(Format("Error in Line %d: Incorrect Checksum", {FLine}));
+  }
+
+private:
+  std::string FText;
+  int FLine;
+};
+
+} // namespace
+
+std::vector<std::string> TOvraSensorConstellation::BlockLines() const {
+  std::vector<std::string> lines{kBlockStart};
+  const auto sensors = static_cast<uint8_t>(FEntries.size());
+  const auto inputs = static_cast<uint8_t>(FDigitalInputCount);
+  lines.push_back(Hex(sensors, 2) + ":" + Hex(inputs, 2) + ":" + Hex(uint8_t(sensors + inputs), 2));
+  for (size_t i = 0; i < FEntries.size(); ++i) {
+    const TOvraConstellationEntry& e = FEntries[i];
+    const auto& b = e.Bytes;
+    std::string line = Hex(uint32_t(i), 2) + ":" + Hex(b[0], 2) + ":" + Hex(b[1], 2) + HexBytes(b.data() + 2, 24);
+    for (size_t w = 0; w < 3; ++w) line += Hex(GetLongWord(b, 26 + 4 * w), 8);
+    lines.push_back(line + ":" + Hex(EntrySum(int(i), b), 2));
+    for (size_t j = 0; j < e.Channels.size(); ++j) {
+      const auto& c = e.Channels[j];
+      std::string cl = Hex(uint32_t(i), 2) + ":" + Hex(uint32_t(j), 2) + ":" + Hex(GetLongWord(c, 0), 8) +
+                       Hex(GetLongWord(c, 4), 8) + Hex(GetWord(c, 8), 4) + Hex(GetWord(c, 10), 4) +
+                       HexBytes(c.data() + 12, 20);
+      lines.push_back(cl + ":" + Hex(ChannelSum(int(i), int(j), c), 2));
+    }
+  }
+  lines.push_back(kBlockEnd);
+  return lines;
+}
+
+void TOvraSensorConstellation::ParseBlockLines(const std::vector<std::string>& lines) {
+  std::vector<TOvraConstellationEntry> entries;
+  int digitalInputs = 0;
+  try {
+    size_t at = 0;
+    while (at < lines.size() && Trimmed(lines[at]) != kBlockStart) ++at;
+    if (at == lines.size()) throw EOvraError("No configdata found");
+    const TBlockLine counts(lines, ++at, kCountLine, {2, 5});
+    const uint8_t sensors = counts.Byte(0);
+    digitalInputs = counts.Byte(3);
+    counts.CheckSum(6, static_cast<uint8_t>(sensors + digitalInputs));
+    for (int i = 0; i < sensors; ++i) {
+      const TBlockLine el(lines, ++at, kEntryLine, {2, 5, kEntryChecksumColon});
+      if (el.Byte(0) != i) throw EOvraError(Format("Illegal SensorNumber in Line %d", {el.Line()}));
+      TOvraConstellationEntry e;
+      e.Bytes[0] = el.Byte(3);
+      e.Bytes[1] = el.Byte(6);
+      el.Bytes(8, e.Bytes.data() + 2, 24);
+      for (size_t w = 0; w < 3; ++w) SetLongWord(el.LongWord(56 + 8 * w), e.Bytes, 26 + 4 * w);
+      el.CheckSum(kEntryChecksumColon + 1, EntrySum(i, e.Bytes));
+      if (e.ChannelCount() > kMaxChannels)
+        throw EOvraError(Format("Sensor %d has %d channels, at most 32 are possible", {i, int(e.ChannelCount())}));
+      e.Channels.resize(e.ChannelCount());
+      for (int j = 0; j < e.ChannelCount(); ++j) {
+        const TBlockLine cl(lines, ++at, kChannelLine, {2, 5, kChannelChecksumColon});
+        if (cl.Byte(0) != i) throw EOvraError(Format("Illegal SensorNumber in Line %d", {cl.Line()}));
+        if (cl.Byte(3) != j) throw EOvraError(Format("Illegal SubChannelNumber in Line %d", {cl.Line()}));
+        auto& c = e.Channels[size_t(j)];
+        SetLongWord(cl.LongWord(6), c, 0);
+        SetLongWord(cl.LongWord(14), c, 4);
+        SetWord(cl.Word(22), c, 8);
+        SetWord(cl.Word(26), c, 10);
+        cl.Bytes(30, c.data() + 12, 20);
+        cl.CheckSum(kChannelChecksumColon + 1, ChannelSum(i, j, c));
+      }
+      entries.push_back(std::move(e));
+    }
+  } catch (...) {
+    Clear();
+    throw;
+  }
+  FEntries = std::move(entries);
+  FDigitalInputCount = digitalInputs;
+}
+
 const TOvraConstellationEntry& TOvraSensorConstellation::Entry(int sensor) const {
   if (sensor < 0 || sensor >= SensorCount()) throw EOvraError("Sensornumber out of range");
   return FEntries[size_t(sensor)];

@@ -74,6 +74,19 @@ public:
   // object cleared.
   void FromBuffer(TPayloadView buffer);
 
+  // --- the block of the constellation document ----------------------------------
+  // "<CvSensorConstellationData>", the count line "ss:dd:cc", per entry its
+  // line and one line per channel, each in lower-case hex with a sum
+  // checksum, then "</CvSensorConstellationData>".
+  std::vector<std::string> BlockLines() const;
+  // Reads the block from a document's lines (the block may stand anywhere
+  // among them). Errors name the 0-based line: "No configdata found", "no
+  // colon on position %d in String", "Error in Line %d: Incorrect
+  // Checksum", "Illegal SensorNumber in Line %d", "Illegal SubChannelNumber
+  // in Line %d", "Error in Line %d: Line too short". A failure leaves the
+  // object cleared; identity and remarks are kept on success.
+  void ParseBlockLines(const std::vector<std::string>& lines);
+
   // Counts 0, no entries, no identity, no remarks.
   void Clear();
 

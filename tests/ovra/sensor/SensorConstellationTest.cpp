@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace plova::test {
 namespace {
 
@@ -200,6 +202,111 @@ TEST(SensorConstellationTest, InputValueLinesNameRangesDesignationsAndInactivePa
   EXPECT_EQ(in.SensorLineText(0), "Solo (X) (0 bis 1000 mV)");
   SelectLanguage("en");
   EXPECT_EQ(in.SensorLineText(0), "Solo (X) (0 to 1000 mV)");
+}
+
+} // namespace
+} // namespace plova::test
+
+namespace plova::test {
+namespace {
+
+// The block of a constellation among other lines, as a document holds it.
+std::vector<std::string> Document(std::vector<TConstellationSensorBytes> sensors, uint8_t inputs) {
+  TOvraSensorConstellation c('a', nullptr);
+  c.FromBuffer(ConstellationBuffer(sensors, inputs));
+  std::vector<std::string> lines{"<html>", "<!-- data", "  "};
+  for (const std::string& l : c.BlockLines()) lines.push_back(l);
+  lines.push_back("-->");
+  return lines;
+}
+
+// Adds delta to the hex byte at column `at` of a line.
+void AddToHexByte(std::string& line, size_t at, int delta) {
+  const int v = (GetHexByte(line, at) + delta) & 0xFF;
+  static const char kDigits[] = "0123456789abcdef";
+  line[at] = kDigits[v >> 4];
+  line[at + 1] = kDigits[v & 0xF];
+}
+
+TEST(SensorConstellationBlockTest, LinesCarryCountsAndChecksumsAndReadBackToTheSameBytes) {
+  const std::vector<TConstellationSensorBytes> unit = {Unit()[0], Unit()[1]};
+  const std::vector<std::string> doc = Document(unit, 10);
+  // Start, counts, probe + 2 channels, gauge + 1 channel, end.
+  ASSERT_EQ(doc.size(), 3 + 8 + 1u);
+  EXPECT_EQ(doc[3], "<CvSensorConstellationData>");
+  EXPECT_EQ(doc[4], "02:0a:0c");
+  EXPECT_EQ(doc[10], "</CvSensorConstellationData>");
+  EXPECT_EQ(doc[5].substr(0, 8), "00:02:02");
+  EXPECT_EQ(doc[5].size(), 83u);
+  EXPECT_EQ(doc[6].substr(0, 6), "00:00:");
+  EXPECT_EQ(doc[6].size(), 73u);
+  // The gauge's range end 16000 = 0x3e80, most significant digit first.
+  EXPECT_EQ(doc[8].substr(0, 8), "01:01:01");
+  EXPECT_EQ(doc[9].substr(0, 22), "01:00:0000000000003e80");
+  TOvraSensorConstellation c('a', nullptr);
+  c.ParseBlockLines(doc);
+  EXPECT_EQ(c.ToBuffer(), ConstellationBuffer(unit, 10));
+  // Line ends and blanks around a line do not matter.
+  std::vector<std::string> spaced = doc;
+  for (std::string& l : spaced) l = "  " + l + "\r";
+  c.ParseBlockLines(spaced);
+  EXPECT_EQ(c.ToBuffer(), ConstellationBuffer(unit, 10));
+  TOvraSensorConstellation none('a', nullptr);
+  EXPECT_EQ(none.BlockLines(), (std::vector<std::string>{"<CvSensorConstellationData>", "00:00:00",
+                                                         "</CvSensorConstellationData>"}));
+}
+
+TEST(SensorConstellationBlockTest, DamagedLinesNameTheirFaultAndLeaveNothing) {
+  const std::vector<std::string> good = Document({Unit()[0], Unit()[1]}, 10);
+  using TEdit = std::function<void(std::vector<std::string>&)>;
+  struct Case {
+    const char* Name;
+    TEdit Edit;
+    const char* Error;  // nullptr: loads
+  };
+  const Case cases[] = {
+      {"no block", [](auto& d) { d[3] = "<CvConfigData>"; }, "No configdata found"},
+      {"count line without colon", [](auto& d) { d[4][5] = '-'; }, "no colon on position 5 in String"},
+      {"count checksum", [](auto& d) { d[4] = "02:0a:0d"; }, "Error in Line 4: Incorrect Checksum"},
+      {"entry checksum colon", [](auto& d) { d[5][80] = '0'; }, "no colon on position 80 in String"},
+      {"unit digit of a channel", [](auto& d) { d[6][51] = d[6][51] == '0' ? '1' : '0'; },
+       "Error in Line 6: Incorrect Checksum"},
+      {"kind and checksum both up by one",
+       [](auto& d) {
+         AddToHexByte(d[5], 6, 1);
+         AddToHexByte(d[5], 81, 1);
+       },
+       nullptr},
+      {"middle bytes of the entry words",
+       [](auto& d) {
+         d[5][58] = 'f';  // word 1, second byte
+         d[5][75] = '7';  // word 3, third byte
+       },
+       nullptr},
+      {"lowest byte of a word", [](auto& d) { AddToHexByte(d[5], 62, 1); }, "Error in Line 5: Incorrect Checksum"},
+      {"entry index", [](auto& d) { d[5][1] = '1'; }, "Illegal SensorNumber in Line 5"},
+      {"channel's entry index", [](auto& d) { d[6][1] = '1'; }, "Illegal SensorNumber in Line 6"},
+      {"channel index", [](auto& d) { d[7][4] = '0'; }, "Illegal SubChannelNumber in Line 7"},
+      {"entry line cut", [](auto& d) { d[5].resize(60); }, "Error in Line 5: Line too short"},
+      {"block ends early", [](auto& d) { d.resize(8); }, "Error in Line 8: Line too short"},
+      {"not a hex digit", [](auto& d) { d[6][40] = 'g'; }, "HexCharToInt: g ist no valid Hexchar"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.Name);
+    std::vector<std::string> doc = good;
+    k.Edit(doc);
+    TOvraSensorConstellation c('a', nullptr);
+    c.FromBuffer(ConstellationBuffer({SensorOf(1, 1)}, 4));
+    const std::string error = ErrorOf([&] { c.ParseBlockLines(doc); });
+    if (!k.Error) {
+      EXPECT_EQ(error, "(no error)");
+      EXPECT_EQ(c.SensorCount(), 2);
+      continue;
+    }
+    EXPECT_EQ(error, k.Error);
+    EXPECT_EQ(c.SensorCount(), 0);
+    EXPECT_EQ(c.DigitalInputCount(), 0);
+  }
 }
 
 } // namespace
