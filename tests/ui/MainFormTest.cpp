@@ -18,6 +18,10 @@
 #include "base/MainThread.h"
 #include "ui/main/OptionsSettingsForm.h"
 #include "ui/main/ProcessMarker.h"
+#include "ui/device/HtmlViewForm.h"
+#include "ovra/sensor/SensorLog.h"
+#include "base/HtmlPage.h"
+#include "base/SafeFile.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -29,6 +33,7 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
 #include <QUrl>
 #include <QWindow>
 
@@ -151,6 +156,7 @@ private slots:
     gEvents.clear();
     std::error_code ec;
     fs::remove(ConfigFile(), ec);
+    TOvraSensorLog::DeleteRecovery();
     SelectLanguage("en");
   }
 
@@ -564,6 +570,89 @@ private slots:
     form->Config().Settings().SelectSection("KpEditorOptions");
     QVERIFY(form->Config().Settings().GetBool("NameIsCaption", false));
     fs::current_path(oldCwd);
+  }
+
+  // The note about an interrupted download at start: shown while the
+  // recovery file exists and the switch is on; "No" switches it off.
+  void RecoveryNoteAtStart_data() {
+    QTest::addColumn<bool>("switchOn");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<bool>("switchAfter");
+    QTest::newRow("yes keeps the note") << true << false << mr::Yes << true << true;
+    QTest::newRow("no switches it off") << true << false << mr::No << true << false;
+    QTest::newRow("switched off") << false << false << mr::Yes << false << false;
+    QTest::newRow("damaged file") << true << true << mr::Yes << false << true;
+  }
+  void RecoveryNoteAtStart() {
+    QFETCH(bool, switchOn);
+    QFETCH(bool, damaged);
+    QFETCH(int, answer);
+    QFETCH(bool, shown);
+    QFETCH(bool, switchAfter);
+    {
+      TApplicationConfig c;
+      c.Load();
+      c.SetLanguage("en");
+      c.SetShowDownloadRecoveryInfo(switchOn);
+      QVERIFY(c.Save(true));
+    }
+    TOvraSensorLog(nullptr).WriteRecovery("OVRA P-200 #4711", "run 7", "/data/run7.cvrf", false);
+    if (damaged) SafeWriteFile(TOvraSensorLog::RecoveryPath(), ReadWholeFile(TOvraSensorLog::RecoveryPath()).substr(0, 100));
+    TMessageAnswerer answerer(answer);
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    QCOMPARE(gEvents.size(), shown ? 1 : 0);
+    if (shown) {
+      QVERIFY(gEvents[0].contains("the recording run 7 was not completed"));
+      QVERIFY(gEvents[0].contains("of the device OVRA P-200 #4711"));
+    }
+    QCOMPARE(form->Config().ShowDownloadRecoveryInfo(), switchAfter);
+    // The note never removes the file: the recordings page resumes from it.
+    QVERIFY(TOvraSensorLog::RecoveryExists());
+    TOvraSensorLog::DeleteRecovery();
+  }
+
+  // A configuration file opens in the one file viewer, once per file name.
+  void ConfigurationFilesOpenInTheViewer() {
+    WriteConfig(true);
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    TMessageAnswerer answerer;
+    THtmlPage page;
+    page.Head("plova", "engineer", "05.03.2024 14:07:09", "", "Pressure sensor");
+    page.Heading(0, "Pressure sensor");
+    page.CommentSection("Remarks", {"note"});
+    page.End();
+    const fs::path folder = fs::path(std::getenv("HOME")) / "configs";
+    fs::create_directories(folder);
+    for (const char* name : {"pressure.cvdcf", "flow.cvdcf"}) SafeWriteFile(folder / name, page.Text());
+
+    auto viewers = [&] { return form->findChildren<THtmlViewForm*>(); };
+    form->OpenFile((folder / "pressure.cvdcf").string());
+    QCOMPARE(viewers().size(), 1);
+    THtmlViewForm* viewer = viewers().front();
+    QVERIFY(viewer->isVisible());
+    QCOMPARE(viewer->Tabs()->count(), 1);
+    QCOMPARE(viewer->DocumentLines(0), page.Lines());
+    form->OpenFile((folder / "pressure.cvdcf").string());
+    form->OpenFile((folder / "flow.cvdcf").string());
+    QCOMPARE(viewers().size(), 1);
+    QCOMPARE(viewer->Tabs()->count(), 2);
+    QCOMPARE(viewer->Tabs()->tabText(1), QString("flow"));
+
+    // Closed, it is freed; the next file makes a new one.
+    viewer->close();
+    QTRY_VERIFY(viewers().isEmpty());
+    form->OpenFile((folder / "flow.cvdcf").string());
+    QCOMPARE(viewers().size(), 1);
+    QCOMPARE(viewers().front()->Tabs()->count(), 1);
+
+    // A file that cannot be read is reported and opens nothing new.
+    form->OpenFile((folder / "missing.cvdcf").string());
+    QCOMPARE(gEvents.size(), 1);
+    QCOMPARE(viewers().front()->Tabs()->count(), 1);
   }
 };
 

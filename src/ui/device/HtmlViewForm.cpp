@@ -236,9 +236,11 @@ bool THtmlViewForm::EditRemark() {
   std::replace(text.begin(), text.end(), kParagraphSign, '\n');
   const std::string name = doc.FileName.empty() ? FTitle : fs::path(doc.FileName).filename().string();
   if (!ShowMemoPromptBox(GetLibText(lib::Remarks) + " - " + name, text, this)) return false;
-  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-  std::replace(text.begin(), text.end(), '\n', kParagraphSign);
-  const std::string remark = Trimmed(text);
+  // Trimmed first, so empty lines at the end do not survive as paragraph
+  // signs.
+  std::string remark = Trimmed(text);
+  remark.erase(std::remove(remark.begin(), remark.end(), '\r'), remark.end());
+  std::replace(remark.begin(), remark.end(), '\n', kParagraphSign);
   if (remark == old) return false;
 
   std::vector<std::string> lines = doc.Lines;
