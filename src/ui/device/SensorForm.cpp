@@ -12,6 +12,7 @@
 #include "ui/common/MessageDialog.h"
 #include "ui/common/PromptBox.h"
 #include "ui/device/InputValuesFrame.h"
+#include "ui/device/RecordFileManagerFrame.h"
 #include "ui/device/SensorInfoFrame.h"
 #include "ui/device/SensorStateFrame.h"
 #include "ui/device/SensorValuesFrame.h"
@@ -266,6 +267,16 @@ TOvraSensorPage* TOvraSensorForm::MakePage(int kind, QWidget* parent) {
       return new TOvraSensorInfoFrame(FNet, parent);
     case kValues:
       return new TOvraSensorValuesFrame(FNet, FConfig, parent);
+    case kRecordings: {
+      auto* page = new TOvraRecordFileManagerFrame(FNet, FConfig, parent);
+      page->OnRecordingReceived = [this](const TDeviceLogArrays& log, const std::string& sensorId) {
+        if (OnRecordingReceived) OnRecordingReceived(log, sensorId);
+      };
+      page->OnOpenFile = [this](const std::string& path) {
+        if (OnOpenFile) OnOpenFile(path);
+      };
+      return page;
+    }
     case kInputValues:
       return new TOvraInputValuesFrame(FNet, parent);
     default: {
@@ -439,6 +450,9 @@ void TOvraSensorForm::Refresh() {
     const TOvraConnection& c = FNet.Connection();
     if (!c.IsLinkUp()) OpenConnectionSettings();
   }
+  // A running download keeps the link busy: the window must not mistake
+  // that for a lost connection and drop the page under it.
+  if (FCurrentPage && FCurrentPage->HoldsWindow()) return;
   const bool live = FNet.HasLiveConnection();
   if (live != FWasConnected) {
     FWasConnected = live;

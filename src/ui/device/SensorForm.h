@@ -20,6 +20,7 @@ class QTimer;
 namespace plova {
 
 class TApplicationConfig;
+class TDeviceLogArrays;
 class TOvraSensorNet;
 class TOvraSensorPage;
 
@@ -53,6 +54,11 @@ public:
   std::function<TOvraSensorPage*(int kind, QWidget* parent)> PageFactory;
   // Called from the destructor, so the main window forgets its reference.
   std::function<void()> OnDestroyed;
+  // A recording downloaded for the workstation, with the device's name as
+  // its sensor identity; the main window hands it to the recording manager.
+  std::function<void(const TDeviceLogArrays& log, const std::string& sensorId)> OnRecordingReceived;
+  // A recording file chosen on the recordings page.
+  std::function<void(const std::string& path)> OnOpenFile;
 
   QAction* ActionItem(int a) const { return FActionItems[static_cast<size_t>(a)]; }
   QLabel* ActionLabel(int a) const { return FLabels[static_cast<size_t>(a)]; }

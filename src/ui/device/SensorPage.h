@@ -26,6 +26,9 @@ public:
   virtual void RefreshContent() {}
   // 0: no periodic refresh.
   virtual int RefreshIntervalMs() const { return 0; }
+  // True while the page runs a long transfer with its progress window: the
+  // window then leaves the link and the page alone on its idle passes.
+  virtual bool HoldsWindow() const { return false; }
   // Set by the window: runs RefreshContent with the window's failure
   // handling (the refresh control of a modem link uses it).
   std::function<void()> RequestRefresh;

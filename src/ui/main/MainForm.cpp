@@ -1,6 +1,7 @@
 #include "ui/main/MainForm.h"
 
 #include "base/ApplicationConfig.h"
+#include "recording/DeviceLogArrays.h"
 #include "base/DateTimeFormat.h"
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -892,6 +893,10 @@ void TMainForm::x56xKpDeviceMenuItemClick() {
     FDeviceWindow = new TOvraSensorForm(*FSensorNet, FConfig.get(), this);
     FDeviceWindow->OnConnectionSettings = [this] { x59xConnectionMenuItemClick(); };
     FDeviceWindow->OnDestroyed = [this] { ClearDeviceWindowReference(); };
+    FDeviceWindow->OnRecordingReceived = [this](const TDeviceLogArrays& log, const std::string& sensorId) {
+      FRecordings->AddDeviceRecording(log, sensorId, FDeviceWindow);
+    };
+    FDeviceWindow->OnOpenFile = [this](const std::string& path) { OpenFile(path); };
   }
   if (QAction* item = findChild<QAction*>("x56xKpDeviceMenuItem"))
     FDeviceWindow->setWindowTitle(QString::fromLatin1(OvraTrim(NormaliseLabelCaption(item->text().toLatin1().toStdString()))));

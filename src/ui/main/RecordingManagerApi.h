@@ -5,6 +5,7 @@
 // runs with it when it is given no way to build the real one.
 
 #include "base/ApplicationConfig.h"
+#include "recording/DeviceLogSource.h"
 
 #include <functional>
 #include <string>
@@ -38,6 +39,13 @@ public:
   // user asked for that on every open.
   virtual void ApplyReferenceIfWanted() {}
   virtual const TRecentFiles& RecentFiles() const = 0;
+  // A recording downloaded from a device for the workstation: it joins
+  // without a file name (Save asks for one) and becomes current; the
+  // reference is applied when the user asked for that on every download.
+  // Reports its own failures.
+  virtual void AddDeviceRecording(const TDeviceLogSource& log, const std::string& sensorId, QWidget* parent) {
+    (void)log, (void)sensorId, (void)parent;
+  }
 
   // Asks about unsaved recordings before the program ends; false when the
   // user cancels.

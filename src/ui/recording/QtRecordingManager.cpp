@@ -1,10 +1,17 @@
 #include "ui/recording/QtRecordingManager.h"
 
+#include "base/Texts.h"
+#include "recording/Recording.h"
 #include "recording/RecordingManager.h"
+#include "ui/common/MessageDialog.h"
 #include "ui/recording/RecordingDialogs.h"
 #include "ui/recording/ReferenzForm.h"
 
 namespace plova {
+
+namespace {
+constexpr int kReadingRecordingsFailed = 470;  // "Error while reading the recordings"
+}
 
 TQtRecordingManager::TQtRecordingManager(TIniList& settings, QWidget* parent)
     : FSettings(settings), FParent(parent), FDialogs(std::make_unique<TRecordingDialogs>(parent)),
@@ -41,6 +48,19 @@ void TQtRecordingManager::OpenFile(const std::string& path) { FManager->Open(pat
 
 void TQtRecordingManager::ApplyReferenceIfWanted() {
   if (FManager->UseReferenceWhileOpening && FManager->Current()) FManager->ApplyReference(FManager->CurrentIndex());
+}
+
+void TQtRecordingManager::AddDeviceRecording(const TDeviceLogSource& log, const std::string& sensorId,
+                                             QWidget* parent) {
+  try {
+    auto recording = std::make_unique<TRecording>();
+    recording->FillFromDeviceLog(log, sensorId, false, std::filesystem::path(), std::filesystem::path());
+    FManager->Add(std::move(recording));
+    if (FManager->UseReferenceReceive) FManager->ApplyReference(FManager->CurrentIndex());
+    FManager->Refresh();
+  } catch (const std::exception&) {
+    ShowMessageDialog(GetText(kReadingRecordingsFailed), "", TMsgIcon::Error, mb::Ok, {}, parent);
+  }
 }
 
 const TRecentFiles& TQtRecordingManager::RecentFiles() const { return FManager->RecentFiles(); }

@@ -28,6 +28,7 @@ public:
 
   void OpenFile(const std::string& path) override;
   void ApplyReferenceIfWanted() override;
+  void AddDeviceRecording(const TDeviceLogSource& log, const std::string& sensorId, QWidget* parent) override;
   const TRecentFiles& RecentFiles() const override;
   bool ConfirmUnsaved(QWidget* parent) override;
 
