@@ -21,6 +21,8 @@ constexpr const char* kChannelIndent = "      ";
 TOvraInputValuesFrame::TOvraInputValuesFrame(TOvraSensorNet& net, QWidget* parent) : TOvraSensorPage(net, parent) {
   setObjectName("TOvraInputValuesFrame");
   FTable = MakeTable(this, "InputValuesGrid");
+  // Nothing on the page is chosen or edited: no focus frame on a cell.
+  FTable->setFocusPolicy(Qt::NoFocus);
   QStringList headers;
   for (int id : {kSensor, kValue, kUnit}) headers << QString::fromLatin1(GetText(kTextBase + id));
   FTable->setColumnCount(3);
