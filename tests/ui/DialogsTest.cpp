@@ -4,10 +4,13 @@
 #include "UiTestMain.h"
 
 #include "base/Texts.h"
+#include "ui/common/FilenameInputForm.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/common/ProgressForm.h"
 #include "ui/common/PromptBox.h"
 
+#include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -254,6 +257,45 @@ private slots:
     form.ShowEscHint();
     QVERIFY(form.findChild<QLabel*>("EscHintLabel")->isVisibleTo(&form));
     form.Finish();
+  }
+
+  // The naming dialog: presets with the digits of the number, the free
+  // input's insert commands, the preview and the answer codes.
+  void FilenameTemplateDialog() {
+    const TDateTime when = EncodeDateTime(2024, 3, 5, 14, 7, 9);
+    TFilenameInputForm form("Log", 7, when);
+    QCOMPARE(form.PresetBox()->count(), 5);
+    QCOMPARE(form.PresetBox()->itemText(4), QString("free input"));
+    QVERIFY(form.FreeInputGroup()->isHidden());
+    QCOMPARE(form.PreviewLabel()->text(), QString("Log_7_2024-03-05_140709"));
+    form.ChooseDigits(4);
+    form.ChoosePreset(1);
+    QCOMPARE(form.TemplateEdit()->text(), QString("%Nr:4_%Name_%Date_%Time"));
+    QCOMPARE(form.PreviewLabel()->text(), QString("0007_Log_2024-03-05_140709"));
+    form.ChoosePreset(4);
+    QVERIFY(!form.FreeInputGroup()->isHidden());
+    QCOMPARE(form.TemplateEdit()->text(), QString("%Nr:4_%Name_%Date_%Time"));
+    form.InsertMacro("%Name");
+    QCOMPARE(form.TemplateEdit()->text(), QString("%Nr:4_%Date_%Time_%Name"));
+    form.ClearTemplate();
+    form.InsertMacro("%Time");
+    form.InsertNumber();
+    QCOMPARE(form.PreviewLabel()->text(), QString("140709_0007"));
+    QCOMPARE(form.Pattern(), std::string("%hh:2%mm:2%ss:2_%#:4"));
+
+    test::WhenModal<TFilenameInputForm>([](TFilenameInputForm* f) { f->accept(); });
+    TFilenamePatternAnswer ok = FilenamePatternDialog("SomeName", 2, when);
+    QCOMPARE(ok.Code, 0);
+    QCOMPARE(ok.Pattern, std::string("%n_%#:1_%YYYY-%MM:2-%DD:2_%hh:2%mm:2%ss:2"));
+    test::WhenModal<TFilenameInputForm>([](TFilenameInputForm* f) {
+      f->ClearTemplate();
+      f->accept();
+    });
+    QCOMPARE(FilenamePatternDialog("SomeName", 2, when).Code, 2);
+    test::WhenModal<TFilenameInputForm>([](TFilenameInputForm* f) { f->reject(); });
+    TFilenamePatternAnswer cancelled = FilenamePatternDialog("SomeName", 2, when);
+    QCOMPARE(cancelled.Code, 1);
+    QVERIFY(cancelled.Pattern.empty());
   }
 };
 
