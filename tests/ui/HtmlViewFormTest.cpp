@@ -11,8 +11,13 @@
 #include "ovra/sensor/FormattedLines.h"
 #include "ui/common/MemoPromptBox.h"
 #include "ui/device/HtmlViewForm.h"
+#include "ui/device/LinePainter.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QBuffer>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabBar>
@@ -26,7 +31,8 @@ enum class TCrc { None, Valid, Invalid };
 
 // A configuration document as the device library writes it: the CRC line in
 // a head comment, a table and the remark section in the body.
-std::vector<std::string> ConfigDocument(TCrc crc, const std::string& title = "Pressure sensor") {
+std::vector<std::string> ConfigDocument(TCrc crc, const std::string& title = "Pressure sensor",
+                                        const std::vector<std::string>& remark = {"checked by R. & K."}) {
   THtmlPage page;
   page.Head("plova", "engineer", "05.03.2024 14:07:09", "Ovra configuration", title);
   page.Heading(0, title);
@@ -35,7 +41,7 @@ std::vector<std::string> ConfigDocument(TCrc crc, const std::string& title = "Pr
   page.TableRow("Range", "0 .. 10 bar");
   page.TableRow("Sample rate", "10 ms");
   page.TableEnd();
-  page.CommentSection(GetLibText(lib::Remarks), {"checked by R. & K."});
+  page.CommentSection(GetLibText(lib::Remarks), remark);
   page.End();
   std::vector<std::string> lines = page.Lines();
   if (crc == TCrc::None) return lines;
@@ -79,6 +85,20 @@ void AnswerPrompt(const QString& text, QString* caption = nullptr, QString* show
     QTest::mouseClick(box->findChild<QLabel*>("OkLabel"), Qt::LeftButton, {}, QPoint(3, 3));
   });
 }
+
+// The columns of an image row that hold dark (text) pixels.
+std::vector<int> InkColumns(const QImage& image) {
+  std::vector<int> columns;
+  for (int x = 0; x < image.width(); ++x)
+    for (int y = 0; y < image.height(); ++y)
+      if (qGray(image.pixel(x, y)) < 128) {
+        columns.push_back(x);
+        break;
+      }
+  return columns;
+}
+
+int PdfPages(const QByteArray& pdf) { return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r")); }
 
 } // namespace
 
@@ -164,14 +184,15 @@ private slots:
     form.show();
 
     QString caption, shown;
-    AnswerPrompt("first line\n  second <line>  \n", &caption, &shown);
+    AnswerPrompt("\nfirst line\n  second <line>  \n\n", &caption, &shown);
     QVERIFY(form.EditRemark());
     QCOMPARE(caption, QString::fromLatin1(GetLibText(lib::Remarks)) + " - remark.cvdcf");
     QCOMPARE(shown, QString("checked by R. & K."));
 
     const auto saved = HtmlSplitLines(ReadWholeFile(path));
     QCOMPARE(saved, form.DocumentLines(0));
-    QCOMPARE(HtmlGetComment(HtmlJoinLines(saved)), std::string("first line\xB6  second <line>"));
+    // Blanks and empty lines around the lines are dropped.
+    QCOMPARE(HtmlGetComment(HtmlJoinLines(saved)), std::string("first line\xB6second <line>"));
     QVERIFY(HasLine(form.DisplayLines(), "Cfirst line\xB6second <line>"));
     switch (TCrc(crc)) {
     case TCrc::Valid:
@@ -198,6 +219,17 @@ private slots:
     QVERIFY(!form.EditRemark());
     AnswerPrompt("  checked by R. & K.\n");
     QVERIFY(!form.EditRemark());
+    // A remark over several page lines comes back as the lines it was
+    // written as, without the blanks the page's line ends leave; taken
+    // unchanged it is no change either.
+    const auto twoLines = ConfigDocument(TCrc::Valid, "Pressure sensor", {"one", "two"});
+    THtmlViewForm other("PLOVA", true);
+    other.setAttribute(Qt::WA_DeleteOnClose, false);
+    other.AddDocument(path.string(), twoLines);
+    QString shown;
+    AnswerPrompt("one\ntwo", nullptr, &shown);
+    QVERIFY(!other.EditRemark());
+    QCOMPARE(shown, QString("one\ntwo"));
     QVERIFY(!fs::exists(path));
     QCOMPARE(form.DocumentLines(0), original);
   }
@@ -215,6 +247,51 @@ private slots:
     } catch (const EFileError& e) {
       QCOMPARE(QString(e.what()), QString::fromStdString("Error during save file " + path.string()));
     }
+  }
+
+  void LinesAreDrawnInTheirColumns() {
+    const TLinePainter painter(QFont("DejaVu Sans", 9));
+    QImage image(240, 20, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+      QPainter p(&image);
+      // First column left-aligned in 0 … 100, second right-aligned in 100 … 200.
+      painter.DrawLine(p, QRect(0, 0, 240, 20), "BA\tB", {-100, 100});
+    }
+    const auto ink = InkColumns(image);
+    QVERIFY(!ink.empty());
+    QVERIFY(ink.front() >= 5 && ink.front() < 20);  // 5 pixels into the first column
+    QVERIFY(ink.back() > 180 && ink.back() < 200);  // at the end of the second
+    for (int x : ink) QVERIFY(x < 30 || x > 170);
+
+    // Paragraph signs break the line: twice as high as one line.
+    const int one = painter.WrappedHeight(2, "one", 200);
+    QCOMPARE(painter.WrappedHeight(2, "one\xB6two", 200), 2 * one);
+    QVERIFY(painter.WrappedHeight(2, "one two three four five six", 40) > 2 * one);
+  }
+
+  void LongDocumentsPrintOnSeveralPages() {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200; ++i) lines.push_back("CLine " + std::to_string(i) + "\tvalue");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+      QPdfWriter pdf(&buffer);
+      pdf.setPageSize(QPageSize(QPageSize::A4));
+      pdf.setResolution(300);
+      QVERIFY(PrintLines(pdf, lines));
+    }
+    const int pages = PdfPages(buffer.data());
+    QVERIFY2(pages > 1 && pages < 10, QByteArray::number(pages));
+    QBuffer single;
+    single.open(QIODevice::WriteOnly);
+    {
+      QPdfWriter pdf(&single);
+      pdf.setPageSize(QPageSize(QPageSize::A4));
+      pdf.setResolution(300);
+      QVERIFY(PrintLines(pdf, {"FTitle", "CA\tB"}));
+    }
+    QCOMPARE(PdfPages(single.data()), 1);
   }
 
   void PrintWritesAPdfFile() {

@@ -46,6 +46,22 @@ std::string Trimmed(const std::string& s) {
   return s.substr(first, last - first);
 }
 
+// The stored remark as the user wrote it: the line ends of the stored page
+// come back as blanks around its line breaks, and are dropped with every
+// other blank at the start or end of a line.
+std::string RemarkOfPage(const std::string& comment) {
+  std::string remark;
+  const std::vector<std::string> parts = LineParagraphs(comment);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) remark += kParagraphSign;
+    remark += Trimmed(parts[i]);
+  }
+  // Empty lines before and after the text are no part of it.
+  const size_t first = remark.find_first_not_of(kParagraphSign);
+  if (first == std::string::npos) return "";
+  return remark.substr(first, remark.find_last_not_of(kParagraphSign) - first + 1);
+}
+
 std::string TabCaption(const std::string& fileName) {
   return fs::path(fileName).stem().string();
 }
@@ -118,6 +134,12 @@ THtmlViewForm::THtmlViewForm(const std::string& title, bool remarkAllowed, QWidg
   FScrollBox = new QScrollArea(main);
   FScrollBox->setObjectName("ScrollBox");
   FScrollBox->setWidgetResizable(false);
+  // Beside and below the lines the box shows the page's colour, so the
+  // document reads as one sheet.
+  QPalette sheet = FScrollBox->viewport()->palette();
+  sheet.setColor(QPalette::Window, QColor(QRgb(kLinePageBackground)));
+  FScrollBox->viewport()->setPalette(sheet);
+  FScrollBox->viewport()->setAutoFillBackground(true);
   FView = new TLinesView(*FPainter, FScrollBox);
   FView->SetLines(&FDisplayLines, &FLineHeights, &FColumnWidths);
   FScrollBox->setWidget(FView);
@@ -231,16 +253,14 @@ bool THtmlViewForm::EditRemark() {
   const int index = CurrentIndex();
   if (index < 0) return false;
   TDocument& doc = FDocuments[size_t(index)];
-  const std::string old = Trimmed(HtmlGetComment(HtmlJoinLines(doc.Lines)));
+  const std::string old = RemarkOfPage(HtmlGetComment(HtmlJoinLines(doc.Lines)));
   std::string text = old;
   std::replace(text.begin(), text.end(), kParagraphSign, '\n');
   const std::string name = doc.FileName.empty() ? FTitle : fs::path(doc.FileName).filename().string();
   if (!ShowMemoPromptBox(GetLibText(lib::Remarks) + " - " + name, text, this)) return false;
-  // Trimmed first, so empty lines at the end do not survive as paragraph
-  // signs.
-  std::string remark = Trimmed(text);
-  remark.erase(std::remove(remark.begin(), remark.end(), '\r'), remark.end());
-  std::replace(remark.begin(), remark.end(), '\n', kParagraphSign);
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  std::replace(text.begin(), text.end(), '\n', kParagraphSign);
+  const std::string remark = RemarkOfPage(text);
   if (remark == old) return false;
 
   std::vector<std::string> lines = doc.Lines;
