@@ -19,6 +19,7 @@
 #include "ui/main/OptionsSettingsForm.h"
 #include "ui/main/ProcessMarker.h"
 #include "ui/device/HtmlViewForm.h"
+#include "ui/common/SystemFormat.h"
 #include "ovra/sensor/SensorLog.h"
 #include "base/HtmlPage.h"
 #include "base/SafeFile.h"
@@ -29,6 +30,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
@@ -612,6 +614,27 @@ private slots:
     // The note never removes the file: the recordings page resumes from it.
     QVERIFY(TOvraSensorLog::RecoveryExists());
     TOvraSensorLog::DeleteRecovery();
+  }
+
+  // The workstation's forms (the recovery note's time) from its locale.
+  void FormatsFromTheLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("separators");  // decimal, list, date, time
+    QTest::addColumn<QString>("order");
+    QTest::newRow("German") << "de_DE" << ",;.:" << "dmy";
+    QTest::newRow("US English") << "en_US" << ".,/:" << "mdy";
+    QTest::newRow("French") << "fr_FR" << ",;/:" << "dmy";
+    QTest::newRow("Swedish") << "sv_SE" << ",;-:" << "ymd";
+  }
+  void FormatsFromTheLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, separators);
+    QFETCH(QString, order);
+    const TFormatSettings fs = FormatSettingsFromLocale(QLocale(locale));
+    const QString got = QString(QChar(fs.DecimalSeparator)) + QChar(fs.ListSeparator) + QChar(fs.DateSeparator) +
+                        QChar(fs.TimeSeparator);
+    QCOMPARE(got, separators);
+    QCOMPARE(QString::fromStdString(fs.DateOrder), order);
   }
 
   // A configuration file opens in the one file viewer, once per file name.
