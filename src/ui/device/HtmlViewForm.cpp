@@ -178,7 +178,7 @@ void THtmlViewForm::AddDocument(const std::string& fileName, const std::vector<s
   FDocuments.push_back({fileName, htmlLines, nullptr});
   FTabs->show();
   const QSignalBlocker quiet(FTabs);
-  const int tab = FTabs->addTab(QString::fromStdString(TabCaption(fileName)));
+  const int tab = FTabs->addTab(QFile::decodeName(QByteArray::fromStdString(TabCaption(fileName))));
   FTabs->setTabData(tab, int(FDocuments.size()) - 1);
   FTabs->setCurrentIndex(tab);
   ShowCurrent();
@@ -192,7 +192,7 @@ void THtmlViewForm::ShowDocument(const std::string& name, const std::vector<std:
 }
 
 bool THtmlViewForm::IsOpen(const std::string& fileName) const {
-  const QString caption = QString::fromStdString(TabCaption(fileName));
+  const QString caption = QFile::decodeName(QByteArray::fromStdString(TabCaption(fileName)));
   for (int i = 0; i < FTabs->count(); ++i)
     if (FTabs->tabText(i) == caption) return true;
   return false;
@@ -208,9 +208,9 @@ int THtmlViewForm::CurrentIndex() const {
   return tab >= 0 ? FTabs->tabData(tab).toInt() : 0;
 }
 
-std::string THtmlViewForm::CurrentCaption() const {
+QString THtmlViewForm::CurrentCaption() const {
   const int tab = FTabs->currentIndex();
-  return tab >= 0 ? FTabs->tabText(tab).toStdString() : FTitle;
+  return tab >= 0 ? FTabs->tabText(tab) : QString::fromLatin1(FTitle);
 }
 
 void THtmlViewForm::ShowCurrent() {
@@ -256,7 +256,13 @@ bool THtmlViewForm::EditRemark() {
   const std::string old = RemarkOfPage(HtmlGetComment(HtmlJoinLines(doc.Lines)));
   std::string text = old;
   std::replace(text.begin(), text.end(), kParagraphSign, '\n');
-  const std::string name = doc.FileName.empty() ? FTitle : fs::path(doc.FileName).filename().string();
+  // The file name as the file system spells it, in the dialog's Latin-1.
+  const std::string name =
+      doc.FileName.empty()
+          ? FTitle
+          : QFile::decodeName(QByteArray::fromStdString(fs::path(doc.FileName).filename().string()))
+                .toLatin1()
+                .toStdString();
   if (!ShowMemoPromptBox(GetLibText(lib::Remarks) + " - " + name, text, this)) return false;
   text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
   std::replace(text.begin(), text.end(), '\n', kParagraphSign);
@@ -301,7 +307,7 @@ void THtmlViewForm::PrintToPdf(const fs::path& path) {
     pdf.setPageOrientation(QPageLayout::Portrait);
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     pdf.setResolution(300);
-    pdf.setTitle(QString::fromLatin1(CurrentCaption()));
+    pdf.setTitle(CurrentCaption());
     pdf.setCreator(QString::fromLatin1(ApplicationTitle()));
     printed = PrintLines(pdf, FDisplayLines);
   }
@@ -313,7 +319,7 @@ void THtmlViewForm::PrintLabelClick() {
   // The print dialog with printer choice and preview belongs to the
   // printout of recordings; until it serves documents too, printing here
   // makes a PDF file.
-  const QString suggested = QString::fromLatin1(CurrentCaption()) + ".pdf";
+  const QString suggested = CurrentCaption() + ".pdf";
   const QString chosen = QFileDialog::getSaveFileName(this, QString::fromLatin1(GetLibText(lib::Print)), suggested,
                                                       "PDF (*.pdf)");
   if (chosen.isEmpty()) return;

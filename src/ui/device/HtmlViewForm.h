@@ -5,6 +5,7 @@
 // it, and prints the shown document to a PDF file. Freed when closed.
 
 #include <QDialog>
+#include <QString>
 
 #include <filesystem>
 #include <memory>
@@ -72,7 +73,7 @@ private:
   };
 
   int CurrentIndex() const;
-  std::string CurrentCaption() const;
+  QString CurrentCaption() const;
   void ShowCurrent();
   void Relayout();
   void SaveDocument(const TDocument& doc);
