@@ -14,6 +14,7 @@
 #include "ui/device/LinePainter.h"
 
 #include <QImage>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QPdfWriter>
@@ -303,6 +304,18 @@ private slots:
     const std::string bytes = ReadWholeFile(pdf);
     QVERIFY(bytes.rfind("%PDF-", 0) == 0);
     QVERIFY(bytes.find("%%EOF") != std::string::npos);
+
+    // The command asks for the file first, offering the tab's name.
+    const fs::path chosen = pdf.parent_path() / "chosen.pdf";
+    QString offered;
+    test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+      offered = d->selectedFiles().value(0);
+      d->selectFile(QString::fromStdString(chosen.string()));
+      QMetaObject::invokeMethod(d, "accept");
+    });
+    QTest::mouseClick(form.findChild<QLabel*>("PrintLabel"), Qt::LeftButton, {}, QPoint(3, 3));
+    QVERIFY2(offered.endsWith("pressure.pdf"), qPrintable(offered));
+    QVERIFY(ReadWholeFile(chosen).rfind("%PDF-", 0) == 0);
   }
 };
 
