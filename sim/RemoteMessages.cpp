@@ -86,6 +86,35 @@ std::optional<TBytes> DeleteFiles(TSimDevice& d, const TBytes& r) {
   return TBytes{0, 0};
 }
 
+// 9: u16 source (0 stored, 3 current) -> the whole constellation in one
+// buffer: u8 sensor count, per entry its 38 bytes and its channels' 32
+// bytes each, u8 digital input count. Other sources (writes, create) are
+// taken with status word 0.
+std::optional<TBytes> Constellation(TSimDevice& d, const TBytes& r) {
+  if (r.size() < 2) return std::nullopt;
+  const uint8_t source = static_cast<uint8_t>(U16At(r, 0));
+  if (source != 0 && source != 3) return TBytes{0, 0};
+  auto item = [&](uint8_t what, uint8_t entry, uint8_t channel) {
+    return d.ConstellationAnswer({source, what, entry, channel}).value_or(TBytes{});
+  };
+  TBytes count = item(0, 0, 0);
+  if (count.size() != 1) return std::nullopt;
+  TBytes b{count[0]};
+  for (uint8_t i = 0; i < count[0]; ++i) {
+    TBytes entry = item(1, i, 0);
+    entry.resize(38, 0);
+    b.insert(b.end(), entry.begin(), entry.end());
+    for (uint8_t j = 0; j < entry[0]; ++j) {
+      TBytes channel = item(2, i, j);
+      channel.resize(32, 0);
+      b.insert(b.end(), channel.begin(), channel.end());
+    }
+  }
+  TBytes inputs = item(3, 0, 0);
+  b.push_back(inputs.empty() ? 0 : inputs[0]);
+  return b;
+}
+
 // 256: a raw frame for the sensor line; its raw answer frame comes back.
 std::optional<TBytes> RawFrame(TSimBus& bus, const TBytes& r) {
   TRequestReader reader;
@@ -126,7 +155,9 @@ std::optional<TBytes> RemoteAnswer(TSimBus& bus, int number, const TBytes& r) {
     case 4: return Directory(*d, r);
     case 6: return FileObject(*d, r);
     case 8: return DeleteFiles(*d, r);
+    case 9: return Constellation(*d, r);
     case 10: return Texts(*d, r);
+    case 25: return d->InputValuesObject(true);
     case 16: return TBytes{0, 0};  // no configuration groups
     case 19: {
       // The mode byte (and the device's bus address); answers mode and address.

@@ -511,7 +511,9 @@ feature list); 4 u32 kind -> u16 count and the 44-byte entries; 6 u16
 number, u16 mode -> the whole object; 8 u16 count, u16 numbers (deleted); 10
 u16 count, u16 language, u16 ids -> u16 count, then u16 id, u16 length, text
 per known text; 16 no groups; 19 mode and address; 21 status word 0; 29 deletes every recording, status word 0;
-256 a raw request frame -> its raw answer frame; 257 no answer; the other
+9 u16 source 0/3 -> u8 sensor count, per entry 38 bytes and its channels'
+32 bytes, u8 digital input count (other sources status word 0); 25 the whole
+input-values object; 256 a raw request frame -> its raw answer frame; 257 no answer; the other
 direct messages as above, whole. Unknown messages come back with "a1".
 )";
 }

@@ -83,7 +83,11 @@ public:
     const QPalette parentPal = FLabel->parentWidget() ? FLabel->parentWidget()->palette() : QPalette();
     const QColor background = parentPal.color(QPalette::Window);
     pal.setColor(QPalette::Window, Pressed ? background.darker(115) : background);
-    pal.setColor(QPalette::WindowText, parentPal.color(Pressed ? QPalette::LinkVisited : QPalette::Link));
+    const QColor link = parentPal.color(Pressed ? QPalette::LinkVisited : QPalette::Link);
+    pal.setColor(QPalette::Active, QPalette::WindowText, link);
+    pal.setColor(QPalette::Inactive, QPalette::WindowText, link);
+    // A command that cannot run now must look so.
+    pal.setColor(QPalette::Disabled, QPalette::WindowText, parentPal.color(QPalette::Disabled, QPalette::WindowText));
     FLabel->setPalette(pal);
   }
 

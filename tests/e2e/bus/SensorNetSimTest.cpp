@@ -11,6 +11,9 @@
 #include "ovra/link/DeviceServices.h"
 #include "ovra/link/TpDistributor.h"
 #include "ovra/link/V24Connector.h"
+#include "ovra/sensor/InputValues.h"
+#include "ovra/sensor/RemoteSensorReads.h"
+#include "ovra/sensor/SensorConstellation.h"
 #include "ovra/sensor/SensorInfo.h"
 #include "ovra/sensor/SensorValues.h"
 
@@ -125,6 +128,32 @@ TEST(SensorNetSim, RemoteMasterConnectsAndRefusesLogonAfterTheLinkIsCut) {
   EXPECT_FALSE(net.LoggedOn());
   EXPECT_TRUE(net.ErrorFlag());
   EXPECT_EQ(user.Errors.size(), 1u);
+}
+
+// The input values of the default monitoring unit behind the remote master:
+// the constellation comes in one buffer, the values as the direct link
+// reads them.
+TEST(SensorNetSim, InputValuesThroughTheRemoteMasterMatchTheDirectLine) {
+  test::TRemoteSim sim;
+  TOvraV24Connector direct;
+  direct.OpenPort(sim.DirectLine(), 115200);
+  TOvraInputValues first('+', &direct);
+  first.ReadInputValues();
+  direct.Close();
+
+  TOvraConnection conn;
+  conn.SetConnectionMode(TOvraConnection::kModeNetwork);
+  conn.SetIpAddress("127.0.0.1");
+  conn.SetIpPort(std::to_string(sim.Port()));
+  conn.OpenLink();
+  TOvraInputValues remote('+', nullptr);
+  ReadInputValuesRemote(*conn.Distributor(), remote);
+  EXPECT_EQ(remote.Constellation().ToBuffer(), first.Constellation().ToBuffer());
+  EXPECT_EQ(remote.SensorCount(), 3);
+  EXPECT_EQ(remote.DigitalInputCount(), 10);
+  ASSERT_EQ(remote.ValueCount(), first.ValueCount());
+  // The next sample: every value has moved on from the first one's.
+  EXPECT_NE(remote.NextValue(true), first.NextValue(true));
 }
 
 } // namespace
