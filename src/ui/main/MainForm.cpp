@@ -622,6 +622,9 @@ void TMainForm::closeEvent(QCloseEvent* event) {
   }
   // A modem link that is still up is offered to be ended here once the
   // connection object exists.
+  // The idle passes keep the placement; a window closed before the first of
+  // them must still leave its size behind.
+  StoreWindowPlacement();
   SaveSettings();
   // The editor closes here once it exists.
   RemoveIdleHandler();
