@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "ui/common/ClickableLabel.h"
 
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +75,24 @@ void StyleDialogWindow(QWidget* window) {
   grid->setRowStretch(1, 1);
   grid->setColumnStretch(1, 1);
   if (bottom) grid->addWidget(bottom, 2, 0, 1, 2);
+}
+
+QWidget* AddOkCancelPanel(QDialog* dialog) {
+  auto* bottom = new QWidget(dialog);
+  bottom->setObjectName("BottomPanel");
+  auto* bottomLayout = new QHBoxLayout(bottom);
+  bottomLayout->setContentsMargins(kStandardMargin, kStandardMargin, kStandardMargin, kStandardMargin);
+  bottomLayout->addStretch(1);
+  auto* ok = new QLabel(bottom);
+  ok->setObjectName("OkLabel");
+  auto* cancel = new QLabel(bottom);
+  cancel->setObjectName("CancelLabel");
+  StyleClickableLabels({ok, cancel});
+  OnLabelClick(ok, [dialog] { dialog->accept(); });
+  OnLabelClick(cancel, [dialog] { dialog->reject(); });
+  bottomLayout->addWidget(ok);
+  bottomLayout->addWidget(cancel);
+  return bottom;
 }
 
 } // namespace plova

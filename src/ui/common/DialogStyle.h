@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QDialog;
 class QWidget;
 
 namespace plova {
@@ -24,5 +25,9 @@ void SetApplicationTitle(const std::string& title);
 // child named MainPanel. A window without a layout gets one holding its
 // panels; a window with a layout keeps it.
 void StyleDialogWindow(QWidget* window);
+
+// The command band of a dialog that answers OK or Cancel: a BottomPanel
+// with the OkLabel (accept) and the CancelLabel (reject) on the right.
+QWidget* AddOkCancelPanel(QDialog* dialog);
 
 } // namespace plova

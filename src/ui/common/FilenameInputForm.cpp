@@ -91,17 +91,7 @@ TFilenameInputForm::TFilenameInputForm(const std::string& name, int number, TDat
   previewRow->addWidget(FPreviewLabel);
   layout->addWidget(preview);
 
-  auto* bottom = new QWidget(this);
-  bottom->setObjectName("BottomPanel");
-  auto* commands = new QHBoxLayout(bottom);
-  commands->addStretch(1);
-  commands->addWidget(CommandLabel(bottom, "OkLabel", [this] { accept(); }));
-  commands->addWidget(CommandLabel(bottom, "CancelLabel", [this] { reject(); }));
-
-  auto* outer = new QVBoxLayout(this);
-  outer->addWidget(main, 1);
-  outer->addWidget(bottom);
-
+  AddOkCancelPanel(this);
   ApplyTexts(this, kTextBase);
   clear->setText(L1(NormaliseLabelCaption(GetText(kClearText))));
   StyleDialogWindow(this);

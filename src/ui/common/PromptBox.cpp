@@ -55,20 +55,7 @@ TOvraPromptBox::TOvraPromptBox(const std::string& caption, const std::string& he
   mainLayout->addWidget(FEdit);
   mainLayout->addStretch(1);
 
-  auto* bottom = new QWidget(this);
-  bottom->setObjectName("BottomPanel");
-  auto* bottomLayout = new QHBoxLayout(bottom);
-  bottomLayout->setContentsMargins(kStandardMargin, kStandardMargin, kStandardMargin, kStandardMargin);
-  bottomLayout->addStretch(1);
-  auto* ok = new QLabel(bottom);
-  ok->setObjectName("OkLabel");
-  auto* cancel = new QLabel(bottom);
-  cancel->setObjectName("CancelLabel");
-  StyleClickableLabels({ok, cancel});
-  OnLabelClick(ok, [this] { accept(); });
-  OnLabelClick(cancel, [this] { reject(); });
-  bottomLayout->addWidget(ok);
-  bottomLayout->addWidget(cancel);
+  AddOkCancelPanel(this);
 
   StyleDialogWindow(this);
   if (!caption.empty()) setWindowTitle(QString::fromLatin1(caption));

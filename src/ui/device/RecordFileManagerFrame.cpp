@@ -313,15 +313,7 @@ void TOvraRecordFileManagerFrame::NextJob() {
     try {
       FDownload->ReadHeader(*FDirectory, *FLog, FCurrent.Index);
     } catch (const std::exception& e) {
-      const bool link = dynamic_cast<const EOvraLinkError*>(&e) != nullptr;
-      Show(Format(GetText(txt::StartFailed), {TrimRight(FDirectory->EntryName(FCurrent.Index))}), true);
-      ++FBatchDone;
-      if (link) {
-        EndBatch(false);
-        LinkFailed();
-        return;
-      }
-      NextJob();
+      JobStartFailed(e, TrimRight(FDirectory->EntryName(FCurrent.Index)));
       return;
     }
   }
@@ -339,16 +331,20 @@ void TOvraRecordFileManagerFrame::NextJob() {
   try {
     FDownload->Start(*FDirectory, *FLog, FCurrent.Index, FCurrent.Start, progress);
   } catch (const std::exception& e) {
-    const bool link = dynamic_cast<const EOvraLinkError*>(&e) != nullptr;
-    Show(Format(GetText(txt::StartFailed), {label}), true);
-    ++FBatchDone;
-    if (link) {
-      EndBatch(false);
-      LinkFailed();
-      return;
-    }
-    NextJob();
+    JobStartFailed(e, label);
   }
+}
+
+void TOvraRecordFileManagerFrame::JobStartFailed(const std::exception& e, const std::string& name) {
+  Show(Format(GetText(txt::StartFailed), {name}), true);
+  ++FBatchDone;
+  // A lost link ends the batch; a refused file lets the others go on.
+  if (dynamic_cast<const EOvraLinkError*>(&e)) {
+    EndBatch(false);
+    LinkFailed();
+    return;
+  }
+  NextJob();
 }
 
 void TOvraRecordFileManagerFrame::JobFinished() {

@@ -76,6 +76,7 @@ private:
   void StartBatch(const std::vector<int>& entries, bool forOpen);
   void RunJobs();
   void NextJob();
+  void JobStartFailed(const std::exception& e, const std::string& name);
   void JobFinished();
   void JobInterrupted(int received, int result);
   void EndBatch(bool relist);
