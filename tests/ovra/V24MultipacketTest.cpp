@@ -281,6 +281,36 @@ TEST_F(MultipacketTest, DestroyingTheConnectorStopsItsWorker) {
   EXPECT_FALSE(done);
 }
 
+// An owner that goes away with the buffer: once AbortAndWait returns the
+// worker is gone and writes nothing more; the end still arrives later as an
+// abort, and the next transfer runs normally.
+TEST_F(MultipacketTest, AbortAndWaitLeavesTheBufferAlone) {
+  TMainThreadQueue queue;
+  queue.Install();
+  Object.assign(100000, 1);
+  ServeObject(240, 1);
+  int result = -100;
+  Conn->OnTransferDone = [&](int r) { result = r; };
+  auto buf = std::make_unique<TBytes>(100000, 0);
+  Conn->StartReceiveMultipacket('+', 7, 0, 100000, buf->data());
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  Conn->AbortAndWait();
+  const int done = Conn->TransferDone();
+  buf.reset();
+  EXPECT_LT(done, 100000);
+  queue.Drain();
+  EXPECT_EQ(result, -2);
+  EXPECT_FALSE(Conn->IsTransferActive());
+  Conn->AbortAndWait();  // nothing running: nothing happens
+
+  Object.assign(1000, 2);
+  TBytes again(1000);
+  Conn->StartReceiveMultipacket('+', 7, 0, 1000, again.data());
+  while (Conn->IsTransferActive()) queue.WaitAndDrain(50);
+  EXPECT_EQ(result, 1000);
+  EXPECT_EQ(again, Object);
+}
+
 TEST_F(MultipacketTest, PasswordsNeverReachTheTrafficLog) {
   TOvraV24Log log;
   Conn->AttachLog(&log);
