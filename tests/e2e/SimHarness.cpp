@@ -1,17 +1,15 @@
 #include "SimHarness.h"
 
+#include "common/SimLaunch.h"
 #include "common/TestHelpers.h"
 
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,10 +25,7 @@ int MsLeft(TClock::time_point end) {
   return left < 0 ? 0 : static_cast<int>(left);
 }
 
-std::string SimPath() {
-  if (const char* env = std::getenv("OVRA_SIM")) return env;
-  return OVRA_SIM_PATH;
-}
+std::string SimPath() { return SimProgram(OVRA_SIM_PATH); }
 
 } // namespace
 
@@ -79,32 +74,9 @@ TSimProcess::TSimProcess(std::vector<std::string> args, bool withControl) {
     args.push_back("--control");
     args.push_back(FControl);
   }
-  int out[2];
-  if (pipe(out) != 0) throw std::runtime_error("pipe");
-  std::string program = SimPath();
-  FPid = fork();
-  if (FPid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    std::vector<char*> argv{program.data()};
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(out[1]);
-  FOut = out[0];
-  std::string seen;
-  auto end = TClock::now() + std::chrono::seconds(20);
-  while (seen.find("ready\n") == std::string::npos) {
-    pollfd p{FOut, POLLIN, 0};
-    if (poll(&p, 1, MsLeft(end)) <= 0) throw std::runtime_error("ovra-sim did not get ready");
-    char buf[256];
-    ssize_t n = read(FOut, buf, sizeof buf);
-    if (n <= 0) throw std::runtime_error("ovra-sim ended before it was ready");
-    seen.append(buf, static_cast<size_t>(n));
-  }
+  TSimLaunch sim = LaunchSim(SimPath(), std::move(args));
+  FPid = sim.Pid;
+  FOut = sim.Out;
 }
 
 TSimProcess::~TSimProcess() {
@@ -121,32 +93,7 @@ int TSimProcess::Terminate() {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::string TSimProcess::Control(const std::string& json) {
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::strncpy(addr.sun_path, FControl.c_str(), sizeof addr.sun_path - 1);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    close(fd);
-    throw std::runtime_error("cannot reach the control socket");
-  }
-  std::string line = json + "\n";
-  if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
-    throw std::runtime_error("control write");
-  std::string reply;
-  auto end = TClock::now() + std::chrono::seconds(5);
-  while (reply.find('\n') == std::string::npos) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, MsLeft(end)) <= 0) break;
-    char buf[256];
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) break;
-    reply.append(buf, static_cast<size_t>(n));
-  }
-  close(fd);
-  if (!reply.empty() && reply.back() == '\n') reply.pop_back();
-  return reply;
-}
+std::string TSimProcess::Control(const std::string& json) { return SimControl(FControl, json); }
 
 TRawLine::TRawLine(const std::string& path) {
   FFd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
