@@ -159,4 +159,17 @@ bool IsLabelPressed(const QLabel* label) {
   return filter && filter->Pressed;
 }
 
+QLabel* MakeCommandLabel(QWidget* parent, const char* name, const QString& caption) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(name);
+  StyleClickableLabel(label);
+  return label;
+}
+
+QLabel* MakeCommandLabel(QWidget* parent, const char* name) {
+  const int row = ClickableLabelLibText(name);
+  const std::string caption = row >= 0 ? NormaliseLabelCaption(GetLibText(row)) : std::string();
+  return MakeCommandLabel(parent, name, QString::fromLatin1(caption.data(), static_cast<int>(caption.size())));
+}
+
 } // namespace plova

@@ -11,6 +11,8 @@
 #include <string_view>
 
 class QLabel;
+class QString;
+class QWidget;
 
 namespace plova {
 
@@ -23,6 +25,11 @@ void OnLabelClick(QLabel* label, std::function<void()> handler);
 bool IsLabelPressed(const QLabel* label);
 // True for a label StyleClickableLabel has styled.
 bool IsClickableLabel(const QLabel* label);
+
+// A styled command label named name with caption, or, without one, with
+// its command's library text when the name is a command (OkLabel, …).
+QLabel* MakeCommandLabel(QWidget* parent, const char* name, const QString& caption);
+QLabel* MakeCommandLabel(QWidget* parent, const char* name);
 
 // Library text row of a command label's name ("OkLabel" → 18); -1 for other names.
 int ClickableLabelLibText(std::string_view name);

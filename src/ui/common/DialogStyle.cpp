@@ -77,18 +77,18 @@ void StyleDialogWindow(QWidget* window) {
   if (bottom) grid->addWidget(bottom, 2, 0, 1, 2);
 }
 
-QWidget* AddOkCancelPanel(QDialog* dialog) {
+QWidget* AddOkCancelPanel(QDialog* dialog, std::function<void()> onOk) {
   auto* bottom = new QWidget(dialog);
   bottom->setObjectName("BottomPanel");
   auto* bottomLayout = new QHBoxLayout(bottom);
   bottomLayout->setContentsMargins(kStandardMargin, kStandardMargin, kStandardMargin, kStandardMargin);
   bottomLayout->addStretch(1);
-  auto* ok = new QLabel(bottom);
-  ok->setObjectName("OkLabel");
-  auto* cancel = new QLabel(bottom);
-  cancel->setObjectName("CancelLabel");
-  StyleClickableLabels({ok, cancel});
-  OnLabelClick(ok, [dialog] { dialog->accept(); });
+  QLabel* ok = MakeCommandLabel(bottom, "OkLabel");
+  QLabel* cancel = MakeCommandLabel(bottom, "CancelLabel");
+  if (onOk)
+    OnLabelClick(ok, std::move(onOk));
+  else
+    OnLabelClick(ok, [dialog] { dialog->accept(); });
   OnLabelClick(cancel, [dialog] { dialog->reject(); });
   bottomLayout->addWidget(ok);
   bottomLayout->addWidget(cancel);

@@ -4,6 +4,7 @@
 // header band (TopPanel), side band (LeftPanel) and command band
 // (BottomPanel) with the clickable command labels on the right.
 
+#include <functional>
 #include <string>
 
 class QDialog;
@@ -27,7 +28,8 @@ void SetApplicationTitle(const std::string& title);
 void StyleDialogWindow(QWidget* window);
 
 // The command band of a dialog that answers OK or Cancel: a BottomPanel
-// with the OkLabel (accept) and the CancelLabel (reject) on the right.
-QWidget* AddOkCancelPanel(QDialog* dialog);
+// with the OkLabel and the CancelLabel (reject) on the right. OK runs onOk,
+// or accepts when there is none.
+QWidget* AddOkCancelPanel(QDialog* dialog, std::function<void()> onOk = nullptr);
 
 } // namespace plova

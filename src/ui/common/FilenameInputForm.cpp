@@ -4,6 +4,7 @@
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
+#include "ui/common/Latin1.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -15,16 +16,10 @@ namespace plova {
 
 namespace {
 
-QString L1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-std::string ToL1(const QString& s) { return s.toLatin1().toStdString(); }
 constexpr int kClearText = 537;  // the file pages' "Delete"
 
-QLabel* CommandLabel(QWidget* parent, const char* name, std::function<void()> click) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  if (ClickableLabelLibText(name) >= 0)
-    label->setText(L1(NormaliseLabelCaption(GetLibText(ClickableLabelLibText(name)))));
-  StyleClickableLabel(label);
+QLabel* Command(QWidget* parent, const char* name, std::function<void()> click) {
+  QLabel* label = MakeCommandLabel(parent, name);
   OnLabelClick(label, std::move(click));
   return label;
 }
@@ -68,11 +63,11 @@ TFilenameInputForm::TFilenameInputForm(const std::string& name, int number, TDat
   auto* orderLabel = new QLabel(FFreeGroup);
   orderLabel->setObjectName("x13xOrderLabel");
   order->addWidget(orderLabel);
-  order->addWidget(CommandLabel(FFreeGroup, "x14xDateLabel", [this] { InsertMacro("%Date"); }));
-  order->addWidget(CommandLabel(FFreeGroup, "x15xTimeLabel", [this] { InsertMacro("%Time"); }));
-  order->addWidget(CommandLabel(FFreeGroup, "x16xNumberLabel", [this] { InsertNumber(); }));
-  order->addWidget(CommandLabel(FFreeGroup, "x17xNameLabel", [this] { InsertMacro("%Name"); }));
-  QLabel* clear = CommandLabel(FFreeGroup, "ClearLabel", [this] { ClearTemplate(); });
+  order->addWidget(Command(FFreeGroup, "x14xDateLabel", [this] { InsertMacro("%Date"); }));
+  order->addWidget(Command(FFreeGroup, "x15xTimeLabel", [this] { InsertMacro("%Time"); }));
+  order->addWidget(Command(FFreeGroup, "x16xNumberLabel", [this] { InsertNumber(); }));
+  order->addWidget(Command(FFreeGroup, "x17xNameLabel", [this] { InsertMacro("%Name"); }));
+  QLabel* clear = Command(FFreeGroup, "ClearLabel", [this] { ClearTemplate(); });
   order->addWidget(clear);
   order->addStretch(1);
   free->addLayout(order);

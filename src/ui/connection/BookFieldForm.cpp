@@ -5,6 +5,7 @@
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
+#include "ui/common/Latin1.h"
 #include "ui/connection/PhoneBookForm.h"
 
 #include <QBoxLayout>
@@ -17,19 +18,8 @@ namespace plova {
 
 namespace {
 
-QString L1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
 constexpr int kTextEdit = 818;  // "Edit"
 
-std::string ToL1(const QString& s) { return s.toLatin1().toStdString(); }
-
-QLabel* CommandLabel(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  if (ClickableLabelLibText(name) >= 0)
-    label->setText(L1(NormaliseLabelCaption(GetLibText(ClickableLabelLibText(name)))));
-  StyleClickableLabel(label);
-  return label;
-}
 
 } // namespace
 
@@ -59,7 +49,7 @@ TOvraBookFieldForm::TOvraBookFieldForm(TOvraPhoneBook& book, bool addressBook, i
   bookLabel->setObjectName("BookLabel");
   FBookBox = new QComboBox(main);
   FBookBox->setObjectName("BookBox");
-  QLabel* bookEdit = CommandLabel(main, "BookEditLabel");
+  QLabel* bookEdit = MakeCommandLabel(main, "BookEditLabel");
   bookEdit->setText(L1(NormaliseLabelCaption(GetText(kTextEdit))));
   OnLabelClick(bookEdit, [this] { BookEditLabelClick(); });
 
@@ -74,16 +64,7 @@ TOvraBookFieldForm::TOvraBookFieldForm(TOvraPhoneBook& book, bool addressBook, i
   grid->addWidget(bookEdit, 2, 2);
   grid->setColumnStretch(1, 1);
 
-  auto* bottom = new QWidget(this);
-  bottom->setObjectName("BottomPanel");
-  QLabel* ok = CommandLabel(bottom, "OkLabel");
-  QLabel* cancel = CommandLabel(bottom, "CancelLabel");
-  auto* commands = new QHBoxLayout(bottom);
-  commands->addStretch(1);
-  commands->addWidget(ok);
-  commands->addWidget(cancel);
-  OnLabelClick(ok, [this] { OkLabelClick(); });
-  OnLabelClick(cancel, [this] { reject(); });
+  AddOkCancelPanel(this, [this] { OkLabelClick(); });
 
   ApplyTexts(this, textBase);
   StyleDialogWindow(this);

@@ -8,6 +8,7 @@
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
+#include "ui/common/Latin1.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/connection/BookFieldForm.h"
 #include "ui/connection/EthernetSettingsForm.h"
@@ -38,15 +39,6 @@ constexpr int kTextNoDevice = 768;
 constexpr int kTextNoRemoteDevice = 769;
 constexpr int kTextCommunicationError = 786;
 
-QLabel* CommandLabel(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  StyleClickableLabel(label);
-  return label;
-}
-
-// Settings and device names are Latin-1 bytes.
-QString L1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
 
 } // namespace
 
@@ -66,13 +58,13 @@ TOvraConnectionForm::TOvraConnectionForm(TOvraConnection& connection, QWidget* p
   FAutoConnect = new QCheckBox(this);
   FAutoConnect->setObjectName("x9xAutoConnectCheckBox");
 
-  QLabel* open = CommandLabel(this, "x10xOpenPortLabel");
-  QLabel* connectLabel = CommandLabel(this, "x4xConnectLabel");
-  QLabel* disconnect = CommandLabel(this, "x5xDisconnectLabel");
-  QLabel* search = CommandLabel(this, "SearchDevicesLabel");
-  QLabel* settings = CommandLabel(this, "x18xSettingsLabel");
-  QLabel* ok = CommandLabel(this, "OkLabel");
-  QLabel* cancel = CommandLabel(this, "CancelLabel");
+  QLabel* open = MakeCommandLabel(this, "x10xOpenPortLabel");
+  QLabel* connectLabel = MakeCommandLabel(this, "x4xConnectLabel");
+  QLabel* disconnect = MakeCommandLabel(this, "x5xDisconnectLabel");
+  QLabel* search = MakeCommandLabel(this, "SearchDevicesLabel");
+  QLabel* settings = MakeCommandLabel(this, "x18xSettingsLabel");
+  QLabel* ok = MakeCommandLabel(this, "OkLabel");
+  QLabel* cancel = MakeCommandLabel(this, "CancelLabel");
   OnLabelClick(open, [this] { x10xOpenPortLabelClick(); });
   OnLabelClick(connectLabel, [this] { x4xConnectLabelClick(); });
   OnLabelClick(disconnect, [this] { x5xDisconnectLabelClick(); });

@@ -7,6 +7,7 @@
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
+#include "ui/common/Latin1.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/common/PromptBox.h"
 
@@ -30,16 +31,6 @@ constexpr int kTextChangeEntry = 834;
 constexpr int kTextIpAddress = 835;
 constexpr int kTextPhoneNumber = 836;
 
-QString L1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-
-QLabel* CommandLabel(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  if (ClickableLabelLibText(name) >= 0)
-    label->setText(L1(NormaliseLabelCaption(GetLibText(ClickableLabelLibText(name)))));
-  StyleClickableLabel(label);
-  return label;
-}
 
 std::string Line(const TOvraBookEntry& e) { return e.Name + ":" + e.Value; }
 
@@ -60,11 +51,11 @@ TOvraPhoneBookForm::TOvraPhoneBookForm(TOvraPhoneBook& book, bool addressBook, Q
   FList->setObjectName("EntryList");
   FList->setMinimumSize(260, 160);
   auto* side = new QVBoxLayout;
-  QLabel* add = CommandLabel(main, "x1xNewLabel");
-  QLabel* edit = CommandLabel(main, "x2xEditLabel");
-  QLabel* remove = CommandLabel(main, "x3xDeleteLabel");
-  QLabel* import = CommandLabel(main, "x4xImportLabel");
-  QLabel* exportLabel = CommandLabel(main, "x5xExportLabel");
+  QLabel* add = MakeCommandLabel(main, "x1xNewLabel");
+  QLabel* edit = MakeCommandLabel(main, "x2xEditLabel");
+  QLabel* remove = MakeCommandLabel(main, "x3xDeleteLabel");
+  QLabel* import = MakeCommandLabel(main, "x4xImportLabel");
+  QLabel* exportLabel = MakeCommandLabel(main, "x5xExportLabel");
   for (QLabel* l : {add, edit, remove, import, exportLabel}) side->addWidget(l);
   side->addStretch(1);
   auto* row = new QHBoxLayout(main);
@@ -78,16 +69,7 @@ TOvraPhoneBookForm::TOvraPhoneBookForm(TOvraPhoneBook& book, bool addressBook, Q
   OnLabelClick(exportLabel, [this] { x5xExportLabelClick(); });
   connect(FList, &QListWidget::itemDoubleClicked, this, [this] { x2xEditLabelClick(); });
 
-  auto* bottom = new QWidget(this);
-  bottom->setObjectName("BottomPanel");
-  QLabel* ok = CommandLabel(bottom, "OkLabel");
-  QLabel* cancel = CommandLabel(bottom, "CancelLabel");
-  auto* commands = new QHBoxLayout(bottom);
-  commands->addStretch(1);
-  commands->addWidget(ok);
-  commands->addWidget(cancel);
-  OnLabelClick(ok, [this] { OkLabelClick(); });
-  OnLabelClick(cancel, [this] { reject(); });
+  AddOkCancelPanel(this, [this] { OkLabelClick(); });
 
   ApplyTexts(this, kTextBase);
   for (QLabel* l : {add, edit, remove, import, exportLabel}) l->setText(L1(NormaliseLabelCaption(l->text().toLatin1().toStdString())));

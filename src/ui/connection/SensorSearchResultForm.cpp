@@ -14,14 +14,6 @@ namespace {
 
 constexpr int kTextTitle = 757;  // "Devices found"
 
-QLabel* CommandLabel(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setText(QString::fromLatin1(NormaliseLabelCaption(GetLibText(ClickableLabelLibText(name)))));
-  StyleClickableLabel(label);
-  return label;
-}
-
 } // namespace
 
 TOvraSensorSearchResultForm::TOvraSensorSearchResultForm(std::vector<TOvraFoundDevice> devices,
@@ -55,8 +47,8 @@ TOvraSensorSearchResultForm::TOvraSensorSearchResultForm(std::vector<TOvraFoundD
   FList->setMinimumSize(widest + 4 * metrics.averageCharWidth(), height);
   FList->setMaximumHeight(height);
 
-  QLabel* apply = CommandLabel(this, "ApplyLabel");
-  QLabel* cancel = CommandLabel(this, "CancelLabel");
+  QLabel* apply = MakeCommandLabel(this, "ApplyLabel");
+  QLabel* cancel = MakeCommandLabel(this, "CancelLabel");
   OnLabelClick(apply, [this] { ApplyLabelClick(); });
   OnLabelClick(cancel, [this] { CancelLabelClick(); });
   connect(FList, &QListWidget::itemClicked, this, [this] { ResultListBoxClick(); });

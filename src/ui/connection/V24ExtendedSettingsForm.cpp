@@ -11,6 +11,7 @@
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
 #include "ui/common/EntryChecks.h"
+#include "ui/common/Latin1.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/common/RadioGroup.h"
 
@@ -53,15 +54,6 @@ std::string Local(const char* de, const char* en, const char* fr) {
   }
 }
 
-QString L1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-
-QLabel* CommandLabel(QWidget* parent, const char* name) {
-  auto* label = new QLabel(parent);
-  label->setObjectName(name);
-  label->setText(L1(NormaliseLabelCaption(GetLibText(ClickableLabelLibText(name)))));
-  StyleClickableLabel(label);
-  return label;
-}
 
 bool IsSerialTtyName(const std::string& name) {
   for (const char* prefix : {"ttyS", "ttyUSB", "ttyACM", "ttyAMA"})
@@ -209,16 +201,7 @@ TOvraV24ExtendedSettingsForm::TOvraV24ExtendedSettingsForm(TOvraConnection& conn
   grid->addWidget(baudHint, row++, 0, 1, 2);
   grid->setColumnStretch(1, 1);
 
-  auto* bottom = new QWidget(this);
-  bottom->setObjectName("BottomPanel");
-  QLabel* ok = CommandLabel(bottom, "OkLabel");
-  QLabel* cancel = CommandLabel(bottom, "CancelLabel");
-  auto* commands = new QHBoxLayout(bottom);
-  commands->addStretch(1);
-  commands->addWidget(ok);
-  commands->addWidget(cancel);
-  OnLabelClick(ok, [this] { OkLabelClick(); });
-  OnLabelClick(cancel, [this] { reject(); });
+  AddOkCancelPanel(this, [this] { OkLabelClick(); });
 
   ApplyTexts(this, kTextBase);
   FScanMode->setTitle(L1(GetText(kTextSelection)));

@@ -28,13 +28,6 @@ namespace {
 
 const char* const kCaption = "V24 Log";
 
-QLabel* CommandLabel(QWidget* parent, const char* name, const QString& caption) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(name);
-  StyleClickableLabel(label);
-  return label;
-}
-
 QListWidget* FixedPitchList(QWidget* parent, const char* name) {
   auto* list = new QListWidget(parent);
   list->setObjectName(name);
@@ -59,9 +52,9 @@ TOvraV24LogForm::TOvraV24LogForm(TOvraV24Connector& connector, QWidget* parent)
   setAttribute(Qt::WA_DeleteOnClose);
 
   auto* commands = new QHBoxLayout;
-  auto* clear = CommandLabel(this, "ClearLabel", QString::fromUtf8("Löschen"));
-  auto* save = CommandLabel(this, "SaveLabel", QString::fromUtf8("Speichern"));
-  auto* manual = CommandLabel(this, "ManualLabel", QString::fromUtf8("Manuell"));
+  auto* clear = MakeCommandLabel(this, "ClearLabel", QString::fromUtf8("Löschen"));
+  auto* save = MakeCommandLabel(this, "SaveLabel", QString::fromUtf8("Speichern"));
+  auto* manual = MakeCommandLabel(this, "ManualLabel", QString::fromUtf8("Manuell"));
   OnLabelClick(clear, [this] { ClearLabelClick(); });
   OnLabelClick(save, [this] { SaveLabelClick(); });
   OnLabelClick(manual, [this] { ManualLabelClick(); });

@@ -25,13 +25,6 @@ const char* const kCaption = "Ovra-Nachrichten";
 // The largest answer a frame can carry.
 constexpr int kMaxAnswer = 255;
 
-QLabel* CommandLabel(QWidget* parent, const char* name, const QString& caption) {
-  auto* label = new QLabel(caption, parent);
-  label->setObjectName(name);
-  StyleClickableLabel(label);
-  return label;
-}
-
 // While the worker moves an object, the line is its own: a frame or sequence
 // typed in between would break the transfer.
 void RefuseDuringTransfer(const TOvraV24Connector& connector) {
@@ -78,7 +71,7 @@ TOvraV24MessageForm::TOvraV24MessageForm(TOvraV24Connector& connector, QWidget* 
       {"Sequence55Label", "0x55-Sequenz schicken", &TOvraV24MessageForm::Sequence55LabelClick},
   };
   for (const TCommand& c : list) {
-    QLabel* label = CommandLabel(this, c.Name, QString::fromUtf8(c.Caption));
+    QLabel* label = MakeCommandLabel(this, c.Name, QString::fromUtf8(c.Caption));
     auto handler = c.Handler;
     OnLabelClick(label, [this, handler] { (this->*handler)(); });
     commands->addWidget(label);

@@ -7,6 +7,7 @@
 #include "ovra/sensor/FormattedLines.h"
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
+#include "ui/common/Latin1.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/common/PromptBox.h"
 #include "ui/common/SystemFormat.h"
@@ -36,7 +37,6 @@ constexpr int Open = 536, Delete = 537, Refresh = 538, Sensor = 539, Folder = 54
               NameNumber = 543, Deleted = 554, NotDeleted = 555, InvalidName = 557, FolderGone = 562;
 }
 
-QString L1(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
 QString PathText(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.string())); }
 
 class TWaitCursor {
@@ -158,9 +158,7 @@ TOvraFileManagerFrame::TOvraFileManagerFrame(TOvraSensorNet& net, TApplicationCo
 }
 
 QLabel* TOvraFileManagerFrame::AddCommand(const char* name, int textId, std::function<void()> click) {
-  auto* label = new QLabel(L1(NormaliseLabelCaption(GetText(textId))), FCommandRow);
-  label->setObjectName(name);
-  StyleClickableLabel(label);
+  QLabel* label = MakeCommandLabel(FCommandRow, name, L1(NormaliseLabelCaption(GetText(textId))));
   if (click) OnLabelClick(label, std::move(click));
   auto* row = static_cast<QHBoxLayout*>(FCommandRow->layout());
   // Before the closing stretch once it is there.

@@ -1,5 +1,7 @@
 #include "ui/device/LinePainter.h"
 
+#include "ui/common/Latin1.h"
+
 #include <QFontMetrics>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -12,7 +14,6 @@ namespace plova {
 
 namespace {
 
-QString L1(std::string_view s) { return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size())); }
 
 QColor Rgb(uint32_t rgb) { return QColor(int((rgb >> 16) & 0xFF), int((rgb >> 8) & 0xFF), int(rgb & 0xFF)); }
 
