@@ -1,4 +1,6 @@
 #include "ModemFrontEnd.h"
+
+#include "base/DataUtils.h"
 #include "PtyLink.h"
 
 #include <algorithm>
@@ -12,11 +14,6 @@
 namespace plova::sim {
 
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 } // namespace
 
@@ -123,7 +120,7 @@ void TModemFrontEnd::FromWire(const std::string& bytes) {
 }
 
 void TModemFrontEnd::Command(const std::string& raw) {
-  const std::string cmd = Upper(raw);
+  const std::string cmd = UpperAscii(raw);
   if (cmd.empty()) return;
   if (cmd == "AT" || cmd == "ATZ" || cmd == "ATH" || cmd == "ATH0") return Result("OK");
   if (cmd == "ATE0" || cmd == "ATE1") {

@@ -19,28 +19,6 @@ thread_local size_t gReadCursor = 0;
 thread_local size_t gWriteCursor = 0;
 thread_local size_t gAccessCursor = 0;
 
-// Blanks and control characters at either end, as user input and device
-// texts bring them.
-std::string Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-// Only ASCII letters change: number suffixes and keywords are ASCII, and
-// other Latin-1 bytes must stay as they are.
-std::string LowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 // 1-based, clipped substring as the position-based callers use it.
 std::string_view Copy(std::string_view s, size_t start, size_t count) {
   if (start < 1 || start > s.size()) return {};
@@ -204,6 +182,31 @@ std::string FixedText(uint64_t magnitude, bool negative, int decimals, char sepa
 }
 
 } // namespace
+
+// --- texts -----------------------------------------------------------------
+
+std::string Trim(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string TrimPadding(std::string_view s) {
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string LowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+std::string UpperAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
 
 // --- cursors ---------------------------------------------------------------
 

@@ -23,6 +23,21 @@
 namespace plova {
 
 // ---------------------------------------------------------------------------
+// Texts
+// ---------------------------------------------------------------------------
+
+// Without the blanks and control characters at either end, as user input
+// and device texts bring them.
+std::string Trim(std::string_view s);
+// Without the blanks and zero bytes that pad a device's fixed-width text
+// field at its end.
+std::string TrimPadding(std::string_view s);
+// Only ASCII letters change: number suffixes and keywords are ASCII, and
+// other Latin-1 bytes must stay as they are.
+std::string LowerAscii(std::string s);
+std::string UpperAscii(std::string s);
+
+// ---------------------------------------------------------------------------
 // Payload views
 // ---------------------------------------------------------------------------
 

@@ -1,3 +1,4 @@
+#include "base/DataUtils.h"
 #include "base/FilenameParser.h"
 
 #include "base/Errors.h"
@@ -19,13 +20,6 @@ void ReplaceAllIn(std::string& s, const std::string& find, const std::string& re
     s.replace(pos, find.size(), repl);
     pos += repl.size();
   }
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
 }
 
 } // namespace

@@ -15,12 +15,6 @@ namespace plova {
 
 namespace {
 
-std::string Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
 // Entries beyond this many fixed units are refused before scaling, so the
 // scaled value always fits the 64-bit fixed form with room to spare.
 constexpr double kFixGuard = 68719476736.0;  // 2^36

@@ -21,7 +21,7 @@ const char* const kReadError = "Stream-Lesefehler";
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimView(std::string_view s) {
   size_t b = 0, e = s.size();
   while (b < e && IsBlank(s[b])) ++b;
   while (e > b && IsBlank(s[e - 1])) --e;
@@ -388,7 +388,7 @@ std::string TXmlReader::ReadUntil(char c) {
   std::string s;
   while (!FPushback.empty()) {
     char ch = ReadChar();
-    if (ch == c) return std::string(Trim(s));
+    if (ch == c) return std::string(TrimView(s));
     s += ch;
   }
   if (!FIn) {
@@ -400,11 +400,11 @@ std::string TXmlReader::ReadUntil(char c) {
     size_t end = static_cast<size_t>(static_cast<const char*>(hit) - FBuffer.data());
     s.append(FBuffer, FPos, end - FPos);
     FPos = end + 1;
-    return std::string(Trim(s));
+    return std::string(TrimView(s));
   }
   for (;;) {
     char ch = ReadChar();
-    if (ch == c) return std::string(Trim(s));
+    if (ch == c) return std::string(TrimView(s));
     s += ch;
   }
 }
@@ -484,7 +484,7 @@ void TXmlReader::NextTag() {
 void TXmlReader::ParseAttributes(std::string rest) {
   std::string_view r = rest;
   for (;;) {
-    r = Trim(r);
+    r = TrimView(r);
     if (r.empty()) return;
     size_t eq = r.find('=');
     if (eq == std::string_view::npos) return;

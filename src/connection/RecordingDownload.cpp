@@ -1,5 +1,6 @@
 #include "connection/RecordingDownload.h"
 
+#include "base/DataUtils.h"
 #include "base/DateTime.h"
 #include "base/Errors.h"
 #include "ovra/link/TpDistributor.h"
@@ -16,11 +17,6 @@
 namespace plova {
 
 namespace {
-
-std::string Trimmed(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
 
 // Over the remote master a delete request carries at most this many files.
 constexpr size_t kRemoteDeleteBatch = 10;
@@ -60,7 +56,7 @@ std::string TRecordingDownload::DeviceName() {
   std::string id = FConnection.IsRemoteRoute() ? FConnection.Distributor()->ReadIdentity().Identity
                                                : FConnection.ReadSensorIdentity(FConnection.BusAddress());
   if (id.empty()) throw EOvraLinkError("No identity received");
-  return Trimmed(id);
+  return TrimPadding(id);
 }
 
 void TRecordingDownload::ReadDirectory(TOvraSensorDirectory& directory, uint16_t fileKind) {
@@ -207,8 +203,8 @@ void TRecordingDownload::FillArrays(const TOvraSensorLog& log, TDeviceLogArrays&
   for (int c = 0; c < log.ChannelCount(); ++c) {
     TOvraChannelDescriptor d = log.Channel(c);
     TDeviceLogChannel ch;
-    ch.Name = Trimmed(d.Name);
-    ch.Unit = Trimmed(d.Unit);
+    ch.Name = TrimPadding(d.Name);
+    ch.Unit = TrimPadding(d.Unit);
     ch.Decimals = d.Decimals;
     ch.SampleWidth = d.DataSize;
     ch.LoRange = d.Low;

@@ -18,13 +18,6 @@ namespace {
 constexpr int64_t kRangeLimit = kVdr3ValueLimit;
 constexpr int64_t kMaxAppendBytes = 20000000;
 
-std::string TrimStr(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   size_t start = 0;
@@ -825,7 +818,7 @@ void TRecording::TakeChannelNamesFromComment(bool force) {
   auto lines = SplitLines(Comment);
   int begin = -1, end = -1;
   for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-    std::string t = TrimStr(lines[static_cast<size_t>(i)]);
+    std::string t = Trim(lines[static_cast<size_t>(i)]);
     if (begin < 0 && t == "[Channels]") begin = i;
     else if (begin >= 0 && t == "[End]") {
       end = i;
@@ -834,7 +827,7 @@ void TRecording::TakeChannelNamesFromComment(bool force) {
   }
   if (begin < 0 || end < 0) return;
   std::vector<std::string> names;
-  for (int i = begin + 1; i < end; ++i) names.push_back(TrimStr(lines[static_cast<size_t>(i)]).substr(0, 31));
+  for (int i = begin + 1; i < end; ++i) names.push_back(Trim(lines[static_cast<size_t>(i)]).substr(0, 31));
   lines.erase(lines.begin() + begin, lines.begin() + end + 1);
   std::string rebuilt;
   for (size_t i = 0; i < lines.size(); ++i) rebuilt += (i ? "\r\n" : "") + lines[i];

@@ -1,5 +1,6 @@
 #include "ovra/link/DeviceServices.h"
 
+#include "base/DataUtils.h"
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "ovra/link/TextHandler.h"
@@ -8,13 +9,6 @@
 namespace plova {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
 
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 

@@ -1,5 +1,6 @@
 #include "ovra/link/ServiceForms.h"
 
+#include "base/DataUtils.h"
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "ovra/link/PayloadReader.h"
@@ -10,18 +11,6 @@
 namespace plova {
 
 namespace {
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 void PutU16(std::vector<uint8_t>& b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v));
@@ -42,14 +31,14 @@ std::string ConsoleAnswerText(const std::vector<uint8_t>& answer, TOvraTextHandl
 }
 
 bool CommandResult(const std::string& answer, const std::string& failure) {
-  std::string u = Upper(Trim(answer));
+  std::string u = UpperAscii(Trim(answer));
   if (u == "OK") return true;
   if (u == "ERROR") return false;
   throw EOvraError(failure);
 }
 
 bool PasswordStateResult(const std::string& answer, const std::string& failure) {
-  std::string u = Upper(Trim(answer));
+  std::string u = UpperAscii(Trim(answer));
   if (u == "FREE") return true;
   if (u == "LOCK") return false;
   throw EOvraError(failure);

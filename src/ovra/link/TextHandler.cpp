@@ -13,18 +13,6 @@ namespace plova {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::vector<std::string> Split(const std::string& s, const char* separators) {
   std::vector<std::string> parts(1);
   for (char c : s) {
@@ -72,7 +60,7 @@ void TOvraTextHandler::LoadLanguages(const std::string& isoCode, const std::stri
     } else {
       std::string iso = fields.size() > 1 ? Trim(fields[1]) : "";
       if (iso.size() != 2) throw EOvraError("Illegal Iso-Code in LanguageString");
-      l.IsoCode = Lower(iso);
+      l.IsoCode = LowerAscii(iso);
       l.Caption = fields.size() > 2 ? Trim(fields[2]) : "";
       if (l.Caption.empty()) throw EOvraError("No Caption in LanguageString");
     }
@@ -81,7 +69,7 @@ void TOvraTextHandler::LoadLanguages(const std::string& isoCode, const std::stri
   FLanguages = std::move(languages);
   FCurrent = 0;
   for (size_t i = 0; i < FLanguages.size(); ++i)
-    if (FLanguages[i].IsoCode == Lower(isoCode)) {
+    if (FLanguages[i].IsoCode == LowerAscii(isoCode)) {
       FCurrent = static_cast<int>(i);
       break;
     }
@@ -133,7 +121,7 @@ std::string TOvraTextHandler::ResolveText(const std::string& text) {
 
 void TOvraTextHandler::SelectDeviceLanguage(const std::string& isoCode) {
   for (size_t i = 0; i < FLanguages.size(); ++i)
-    if (FLanguages[i].IsoCode == Lower(isoCode)) {
+    if (FLanguages[i].IsoCode == LowerAscii(isoCode)) {
       FCurrent = static_cast<int>(i);
       return;
     }

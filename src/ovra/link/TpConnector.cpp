@@ -1,5 +1,6 @@
 #include "ovra/link/TpConnector.h"
 
+#include "base/DataUtils.h"
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Tick.h"
@@ -20,23 +21,11 @@ constexpr int kLineMax = 1024;
 
 [[noreturn]] void Raise(const std::string& text) { throw EOvraLinkError(text); }
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-bool Contains(const std::string& text, const char* what) { return Upper(text).find(what) != std::string::npos; }
-
-std::string Trimmed(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
+bool Contains(const std::string& text, const char* what) { return UpperAscii(text).find(what) != std::string::npos; }
 
 // A line that ends a modem's answer to a command.
 bool IsFinalResult(const std::string& line) {
-  std::string u = Upper(line);
+  std::string u = UpperAscii(line);
   for (const char* code : {"OK", "ERROR", "BUSY", "NO CARRIER", "NO DIALTONE", "NO ANSWER"})
     if (u == code) return true;
   return u.rfind("CONNECT", 0) == 0 || u.rfind("+CME ERROR", 0) == 0 || u.rfind("+CMS ERROR", 0) == 0;
@@ -278,11 +267,11 @@ std::vector<std::string> TOvraTpConnector::AtCommand(const std::string& command,
   WriteBytes(command + "\r");
   AddLog("TpConnector Transmitted: " + logged);
   std::vector<std::string> lines;
-  const std::string echo = Upper(Trimmed(command));
+  const std::string echo = UpperAscii(Trim(command));
   for (int read = 0; read < 16 && lines.size() < 2; ++read) {
     bool timedOut = false;
-    std::string line = Trimmed(ReadLine(kLineMax, &timedOut));
-    if (!line.empty() && Upper(line) != echo) {
+    std::string line = Trim(ReadLine(kLineMax, &timedOut));
+    if (!line.empty() && UpperAscii(line) != echo) {
       lines.push_back(line);
       if (IsFinalResult(line)) break;
     }
@@ -343,7 +332,7 @@ void TOvraTpConnector::CheckModemState() {
     std::vector<std::string> lines = AtCommand("AT", "AT");
     answered = answered || !lines.empty();
     for (const std::string& l : lines)
-      if (Upper(l) == "OK") return;
+      if (UpperAscii(l) == "OK") return;
     WaitMs(FPauses.Settle);
     ClearBuffers();
   }
@@ -408,7 +397,7 @@ void TOvraTpConnector::DialNumber(const std::string& phone) {
   if (lines.empty()) Raise("Unable to connect. No answer from modem.");
   std::string result;
   for (const std::string& l : lines)
-    if (IsFinalResult(l)) result = Upper(l);
+    if (IsFinalResult(l)) result = UpperAscii(l);
   if (result.rfind("CONNECT", 0) == 0) {
     WaitMs(FPauses.AfterConnect);
     SetReceiveTimeout(10000);
@@ -557,7 +546,7 @@ void TOvraTpConnector::SendPacket(const TOvraTpHeader& header, std::string_view 
 }
 
 void TOvraTpConnector::CheckModemDrop(const std::string& seen) {
-  std::string u = Upper(seen);
+  std::string u = UpperAscii(seen);
   if (u.find("NO CARRIER") != std::string::npos) {
     FConnected = false;
     Raise("Connection closed by device. NO CARRIER");

@@ -26,13 +26,6 @@ void PutU32(std::vector<uint8_t>& b, uint32_t v) {
 
 void PutText(std::vector<uint8_t>& b, const std::string& s) { b.insert(b.end(), s.begin(), s.end()); }
 
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 const TOvraGroupInfo* FindGroup(const std::vector<TOvraGroupInfo>& groups, uint16_t id) {
   for (const TOvraGroupInfo& g : groups)
     if (g.GroupId == id) return &g;

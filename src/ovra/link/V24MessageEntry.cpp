@@ -10,13 +10,6 @@ namespace plova {
 
 namespace {
 
-std::string Trim(const std::string& s) {
-  size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return {};
-  size_t b = s.find_last_not_of(" \t\r");
-  return s.substr(a, b - a + 1);
-}
-
 // A whole value, or nothing when the text is no number; 4-byte values up to
 // 0xFFFFFFFF are read beyond the signed range.
 std::optional<int64_t> ReadValue(const std::string& text) {

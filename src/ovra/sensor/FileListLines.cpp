@@ -23,13 +23,6 @@ namespace {
 constexpr int kPlaceholderText = 547;
 constexpr char kFileStyle = 'B';
 
-std::string TrimBlanks(std::string s) {
-  size_t b = s.find_first_not_of(' ');
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
-}
-
 std::string Column(const TFileLine& line, size_t column) {
   std::vector<std::string> cols = LineColumns(LineBody(line.Text));
   return column < cols.size() ? cols[column] : std::string();
@@ -47,14 +40,14 @@ int CompareNoCase(const std::string& a, const std::string& b) {
 }
 
 bool ReadInteger(const std::string& text, long long& value) {
-  const std::string t = TrimBlanks(text);
+  const std::string t = Trim(text);
   if (t.empty()) return false;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
   return ec == std::errc() && end == t.data() + t.size();
 }
 
 TDateTime LineDate(const TFileLine& line, TFileListSort::TList list, const TFormatSettings& fs) {
-  std::string text = TrimBlanks(Column(line, list == TFileListSort::kDeviceList ? 2 : 1));
+  std::string text = Trim(Column(line, list == TFileListSort::kDeviceList ? 2 : 1));
   if (text == "---") return 0;
   // The folder list puts two blanks between date and time.
   std::string single;
@@ -145,7 +138,7 @@ void SortFileLines(std::vector<TFileLine>& lines, TFileListSort::TList list, boo
   auto nameBefore = [&](const std::string& ka, const std::string& kb) {
     const TFileLine& a = at(ka);
     const TFileLine& b = at(kb);
-    int c = CompareNoCase(TrimBlanks(FileLineName(a)), TrimBlanks(FileLineName(b)));
+    int c = CompareNoCase(Trim(FileLineName(a)), Trim(FileLineName(b)));
     if (c == 0) {
       long long va = 0, vb = 0;
       if (ReadInteger(Column(a, 1), va) && ReadInteger(Column(b, 1), vb)) c = va < vb ? -1 : (va > vb ? 1 : 0);
@@ -198,7 +191,7 @@ int FirstFreeNumber(const fs::path& folder, const std::string& baseName, const s
                     int lineCount) {
   const bool withExtension = baseName.find(extension) == std::string::npos;
   for (int n = 0; n < lineCount; ++n) {
-    std::string name = TrimBlanks(NumberedName(baseName, n) + (withExtension ? "." + extension : ""));
+    std::string name = Trim(NumberedName(baseName, n) + (withExtension ? "." + extension : ""));
     std::error_code ec;
     fs::path candidate;
     try {

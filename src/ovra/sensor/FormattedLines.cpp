@@ -1,5 +1,6 @@
 #include "ovra/sensor/FormattedLines.h"
 
+#include "base/DataUtils.h"
 #include "base/Errors.h"
 #include "base/HtmlPage.h"
 #include "base/Texts.h"
@@ -34,11 +35,6 @@ std::vector<std::string> Split(std::string_view text, char separator) {
 void ReplaceAll(std::string& s, std::string_view find, std::string_view repl) {
   for (size_t pos = 0; (pos = s.find(find, pos)) != std::string::npos; pos += repl.size())
     s.replace(pos, find.size(), repl);
-}
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // The text of the element the reader stands on: its own text, and for an
@@ -152,7 +148,7 @@ std::vector<std::string> HtmlToLines(const std::vector<std::string>& htmlLines) 
   reader.NextTag();  // <body>
   for (;;) {
     reader.NextTag();
-    const std::string name = Lower(reader.TagName());
+    const std::string name = LowerAscii(reader.TagName());
     const TXmlTagKind kind = reader.TagKind();
     if (kind == TXmlTagKind::Close && name == "body") break;
     if (kind == TXmlTagKind::Open && name == "tr") {
@@ -162,7 +158,7 @@ std::vector<std::string> HtmlToLines(const std::vector<std::string>& htmlLines) 
       for (;;) {
         reader.NextTag();
         if (reader.TagKind() == TXmlTagKind::Close && reader.Depth() < depth) break;
-        if (Lower(reader.TagName()) != "td" || reader.TagKind() == TXmlTagKind::Close) continue;
+        if (LowerAscii(reader.TagName()) != "td" || reader.TagKind() == TXmlTagKind::Close) continue;
         if (!first) cells += '\t';
         cells += ElementText(reader);
         first = false;

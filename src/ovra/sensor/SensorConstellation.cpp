@@ -1,5 +1,6 @@
 #include "ovra/sensor/SensorConstellation.h"
 
+#include "base/DataUtils.h"
 #include "base/Errors.h"
 #include "base/Format.h"
 #include "ovra/link/V24Connector.h"
@@ -183,17 +184,11 @@ uint8_t ChannelSum(int index, int channel, const std::array<uint8_t, kChannelSiz
   return static_cast<uint8_t>(sum);
 }
 
-std::string Trimmed(const std::string& s) {
-  const size_t first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return "";
-  return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 // One line of the block with its checks; line is its 0-based number.
 class TBlockLine {
 public:
   TBlockLine(const std::vector<std::string>& lines, size_t line, size_t length, std::initializer_list<size_t> colons)
-      : FText(line < lines.size() ? Trimmed(lines[line]) : std::string()), FLine(int(line)) {
+      : FText(line < lines.size() ? Trim(lines[line]) : std::string()), FLine(int(line)) {
     if (FText.size() < length) throw EOvraError(Format("Error in Line %d: Line too short", {FLine}));
     for (size_t at : colons)
       if (FText[at] != ':') throw EOvraError(Format("no colon on position %d in String", {at}));
@@ -244,7 +239,7 @@ void TOvraSensorConstellation::ParseBlockLines(const std::vector<std::string>& l
   int digitalInputs = 0;
   try {
     size_t at = 0;
-    while (at < lines.size() && Trimmed(lines[at]) != kBlockStart) ++at;
+    while (at < lines.size() && Trim(lines[at]) != kBlockStart) ++at;
     if (at == lines.size()) throw EOvraError("No configdata found");
     const TBlockLine counts(lines, ++at, kCountLine, {2, 5});
     const uint8_t sensors = counts.Byte(0);

@@ -28,11 +28,6 @@ private:
   TOvraV24Connector& FConnector;
 };
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
 void CheckFileCount(int count) {
   if (count > TOvraSensorDirectory::kMaxFileCount)
     throw EOvraError(Format("TOvraSensorDirectory: Illegal FileCount %d received, >32000", {count}));
@@ -43,7 +38,7 @@ TOvraSensorFileEntry DecodeEntry(const uint8_t* bytes, size_t offset, size_t len
   TOvraSensorFileEntry e;
   e.FileNumber = GetWord(view, offset);
   e.FileKind = GetWord(view, offset + 2);
-  e.Name = TrimRight(GetText(view, offset + 4, 32));
+  e.Name = TrimPadding(GetText(view, offset + 4, 32));
   e.FileValue = GetLongWord(view, offset + 36);
   e.FileDate = GetLongWord(view, offset + 40);
   return e;
@@ -101,7 +96,7 @@ void TOvraSensorDirectory::SetEntries(const std::vector<TOvraDirectoryEntry>& en
   CheckFileCount(static_cast<int>(entries.size()));
   FEntries.clear();
   for (const TOvraDirectoryEntry& d : entries)
-    FEntries.push_back({d.Number, d.Kind, TrimRight(d.Name), d.Value, d.Date});
+    FEntries.push_back({d.Number, d.Kind, TrimPadding(d.Name), d.Value, d.Date});
   FFileKind = fileKind;
 }
 

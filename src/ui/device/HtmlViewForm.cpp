@@ -1,5 +1,6 @@
 #include "ui/device/HtmlViewForm.h"
 
+#include "base/DataUtils.h"
 #include "base/DocumentCrc.h"
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -39,13 +40,6 @@ constexpr int kMinWidth = 300, kMinHeight = 200, kMaxWidth = 1200, kMaxHeight = 
 constexpr int kColumnCount = 2;
 constexpr int kScrollBarRoom = 30;  // the drawing leaves room for the vertical scroll bar
 
-std::string Trimmed(const std::string& s) {
-  size_t first = 0, last = s.size();
-  while (first < last && static_cast<unsigned char>(s[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(s[last - 1]) <= ' ') --last;
-  return s.substr(first, last - first);
-}
-
 // The stored remark as the user wrote it: the line ends of the stored page
 // come back as blanks around its line breaks, and are dropped with every
 // other blank at the start or end of a line.
@@ -54,7 +48,7 @@ std::string RemarkOfPage(const std::string& comment) {
   const std::vector<std::string> parts = LineParagraphs(comment);
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) remark += kParagraphSign;
-    remark += Trimmed(parts[i]);
+    remark += Trim(parts[i]);
   }
   // Empty lines before and after the text are no part of it.
   const size_t first = remark.find_first_not_of(kParagraphSign);

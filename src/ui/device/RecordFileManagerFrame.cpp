@@ -38,11 +38,6 @@ constexpr int DeleteAll = 544, NewName = 556, InvalidName = 557, Resume = 563, T
               ActionFailedClosed = 776, ActionFailedAsk = 777, DeviceError = 788;
 }
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
-
 // Saving and opening wait this long after a batch, deleting after the
 // device was told: the device and the folder settle first.
 constexpr int kRelistFolderMs = 2000;
@@ -104,7 +99,7 @@ bool TOvraRecordFileManagerFrame::HoldsWindow() const {
 bool TOvraRecordFileManagerFrame::DownloadRunning() const { return FDownload && FDownload->Running(); }
 
 void TOvraRecordFileManagerFrame::Load() {
-  FDeviceName = TrimRight(Net().DeviceName(0));
+  FDeviceName = TrimPadding(Net().DeviceName(0));
   SetDeviceName(FDeviceName);
   const TOvraSensorInfo* info = Net().DeviceInfo(0);
   FDeleteAll->setVisible(info && info->CanDeleteAll());
@@ -225,7 +220,7 @@ void TOvraRecordFileManagerFrame::DeleteAllRecordings() {
 // ------------------------------------------------------------------ downloads
 
 std::string TOvraRecordFileManagerFrame::TargetName(int index) {
-  const std::string entry = TrimRight(FDirectory->EntryName(index));
+  const std::string entry = TrimPadding(FDirectory->EntryName(index));
   const int number = static_cast<int>(FDirectory->FileValue(index));
   std::string name;
   switch (NameOptionBox()->currentIndex()) {
@@ -313,7 +308,7 @@ void TOvraRecordFileManagerFrame::NextJob() {
     try {
       FDownload->ReadHeader(*FDirectory, *FLog, FCurrent.Index);
     } catch (const std::exception& e) {
-      JobStartFailed(e, TrimRight(FDirectory->EntryName(FCurrent.Index)));
+      JobStartFailed(e, TrimPadding(FDirectory->EntryName(FCurrent.Index)));
       return;
     }
   }

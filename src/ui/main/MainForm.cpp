@@ -2,6 +2,7 @@
 
 #include "base/ApplicationConfig.h"
 #include "recording/DeviceLogArrays.h"
+#include "base/DataUtils.h"
 #include "base/DateTimeFormat.h"
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -72,11 +73,6 @@ constexpr char kPlacementSection[] = "MainForm";
 namespace msg {
 constexpr int ResetQuestion = 14, ResetDone = 15, UncleanShutdown = 16, Changed = 128, Note = 129, FirmwareFile = 130,
               CannotOpen = 131, DownloadRecovery = 136, NoConnection = 694, ConnectedWith = 695;
-}
-
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
 }
 
 std::string FromQtPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
@@ -662,7 +658,7 @@ void TMainForm::OpenFile(const std::string& path) {
     modal->activateWindow();
     return;
   }
-  const std::string ext = Lower(fs::path(path).extension().string());
+  const std::string ext = LowerAscii(fs::path(path).extension().string());
   try {
     if (ext == ".cvdcf") {
       ShowConfigurationFile(path);
