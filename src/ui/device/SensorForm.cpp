@@ -11,6 +11,7 @@
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/common/PromptBox.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/device/InputValuesFrame.h"
 #include "ui/device/RecordFileManagerFrame.h"
 #include "ui/device/SensorInfoFrame.h"
@@ -23,7 +24,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QTimer>
 
 namespace plova {
@@ -477,25 +477,11 @@ void TOvraSensorForm::MarkSelectedLabel() {
 }
 
 void TOvraSensorForm::StorePlacement() {
-  if (!FConfig) return;
-  TWindowPlacement p;
-  p.Maximized = isMaximized();
-  p.Minimized = isMinimized();
-  p.Left = x();
-  p.Top = y();
-  p.Width = width();
-  p.Height = height();
-  FConfig->StoreWindow(kPlacementSection, p);
+  if (FConfig) StoreWindowPlacement(*FConfig, kPlacementSection, *this);
 }
 
 void TOvraSensorForm::RestorePlacement() {
-  if (!FConfig || !screen()) return;
-  const QRect area = screen()->availableGeometry();
-  const auto p = FConfig->RestoreWindow(kPlacementSection, minimumWidth(), minimumHeight(),
-                                        TWorkArea{area.left(), area.top(), area.width(), area.height()});
-  if (!p) return;
-  move(p->Left, p->Top);
-  resize(p->Width, p->Height);
+  if (FConfig) RestoreWindowPlacement(*FConfig, kPlacementSection, *this);
 }
 
 } // namespace plova

@@ -17,6 +17,7 @@
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
 #include "ui/common/MessageDialog.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/common/SystemFormat.h"
 #include "ui/connection/ConnectionForm.h"
 #include "ui/connection/IdleQuestionBox.h"
@@ -45,7 +46,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScreen>
 #include <QSplitter>
 #include <QTimer>
 #include <QUrl>
@@ -565,26 +565,9 @@ void TMainForm::ShowView(QFrame* frame) {
   FExplorer->Refresh();
 }
 
-void TMainForm::StoreWindowPlacement() {
-  TWindowPlacement p;
-  p.Maximized = isMaximized();
-  p.Minimized = isMinimized();
-  p.Left = x();
-  p.Top = y();
-  p.Width = width();
-  p.Height = height();
-  FConfig->StoreWindow(kPlacementSection, p);
-}
+void TMainForm::StoreWindowPlacement() { plova::StoreWindowPlacement(*FConfig, kPlacementSection, *this); }
 
-void TMainForm::RestoreWindowPlacement() {
-  const QRect area = screen()->availableGeometry();
-  const auto p = FConfig->RestoreWindow(kPlacementSection, minimumWidth(), minimumHeight(),
-                                        TWorkArea{area.left(), area.top(), area.width(), area.height()});
-  if (!p) return;
-  move(p->Left, p->Top);
-  resize(p->Width, p->Height);
-  if (p->Maximized) setWindowState(windowState() | Qt::WindowMaximized);
-}
+void TMainForm::RestoreWindowPlacement() { plova::RestoreWindowPlacement(*FConfig, kPlacementSection, *this); }
 
 // -------------------------------------------------------------- window events
 
