@@ -188,14 +188,10 @@ int RunDevice(TCliContext& ctx, std::vector<std::string>& args) {
   TAction action;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw EUsageError(a + " needs a value");
-      return args[++i];
-    };
     if (ParseRouteOption(args, i, route)) continue;
-    if (a == "--count") action.Count = static_cast<int>(ParseNumber(a, value(), 1, 1000000));
-    else if (a == "--interval") action.IntervalMs = static_cast<int>(ParseNumber(a, value(), 0, 3600000));
-    else if (a == "--timeout") action.SearchTimeoutMs = static_cast<int>(ParseNumber(a, value(), 10, 60000));
+    if (a == "--count") action.Count = static_cast<int>(ParseNumber(a, OptionValue(args, i), 1, 1000000));
+    else if (a == "--interval") action.IntervalMs = static_cast<int>(ParseNumber(a, OptionValue(args, i), 0, 3600000));
+    else if (a == "--timeout") action.SearchTimeoutMs = static_cast<int>(ParseNumber(a, OptionValue(args, i), 10, 60000));
     else if ((a == "identify" || a == "live" || a == "search") && action.Name.empty()) action.Name = a;
     else throw EUsageError("unexpected argument \"" + a + "\"");
   }

@@ -188,12 +188,8 @@ int RunDeviceRecordings(TCliContext& ctx, std::vector<std::string>& args) {
   TRecordingAction action;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw EUsageError(a + " needs a value");
-      return args[++i];
-    };
     if (ParseRouteOption(args, i, route)) continue;
-    if (a == "--out") action.Out = value();
+    if (a == "--out") action.Out = OptionValue(args, i);
     else if (a == "--resume") action.Resume = true;
     else if ((a == "list" || a == "download") && action.Name.empty()) action.Name = a;
     else if (action.Name == "download" && action.Index < 0)

@@ -41,25 +41,26 @@ uint8_t ParsePortType(const std::string& name) {
 
 } // namespace
 
+const std::string& OptionValue(const std::vector<std::string>& args, size_t& i) {
+  if (i + 1 >= args.size()) throw EUsageError(args[i] + " needs a value");
+  return args[++i];
+}
+
 bool ParseRouteOption(const std::vector<std::string>& args, size_t& i, TRoute& route) {
   const std::string& a = args[i];
-  auto value = [&]() -> const std::string& {
-    if (i + 1 >= args.size()) throw EUsageError(a + " needs a value");
-    return args[++i];
-  };
-  if (a == "--port") route.Port = value();
-  else if (a == "--tcp") route.Tcp = value();
-  else if (a == "--modem") route.Modem = value();
-  else if (a == "--phone") route.Phone = value();
-  else if (a == "--tp-port") route.TpPort = value();
-  else if (a == "--pause-scale") route.PauseScale = static_cast<int>(ParseNumber(a, value(), 0, 100));
+  if (a == "--port") route.Port = OptionValue(args, i);
+  else if (a == "--tcp") route.Tcp = OptionValue(args, i);
+  else if (a == "--modem") route.Modem = OptionValue(args, i);
+  else if (a == "--phone") route.Phone = OptionValue(args, i);
+  else if (a == "--tp-port") route.TpPort = OptionValue(args, i);
+  else if (a == "--pause-scale") route.PauseScale = static_cast<int>(ParseNumber(a, OptionValue(args, i), 0, 100));
   else if (a == "--pin") throw EUsageError("the PIN is never an argument: set PLOVA_PIN");
-  else if (a == "--baud") route.Baud = static_cast<int>(ParseNumber(a, value(), 1, 10000000));
-  else if (a == "--port-type") route.PortType = ParsePortType(value());
-  else if (a == "--i2c-address") route.I2cAddress = static_cast<int>(ParseNumber(a, value(), 0, 127));
-  else if (a == "--can-bitrate") route.CanBitrate = static_cast<int>(ParseNumber(a, value(), 0, 8));
+  else if (a == "--baud") route.Baud = static_cast<int>(ParseNumber(a, OptionValue(args, i), 1, 10000000));
+  else if (a == "--port-type") route.PortType = ParsePortType(OptionValue(args, i));
+  else if (a == "--i2c-address") route.I2cAddress = static_cast<int>(ParseNumber(a, OptionValue(args, i), 0, 127));
+  else if (a == "--can-bitrate") route.CanBitrate = static_cast<int>(ParseNumber(a, OptionValue(args, i), 0, 8));
   else if (a == "--address") {
-    const std::string& v = value();
+    const std::string& v = OptionValue(args, i);
     if (v.size() != 1) throw EUsageError("--address takes one character");
     route.Address = v[0];
   } else {

@@ -37,6 +37,10 @@ long ParseNumber(const std::string& opt, const std::string& text, long lo, long 
 
 // Takes the route option at args[i] and its value (i then points at the
 // value); false when args[i] is no route option.
+// The value after the option args[i] (i moves onto it); a missing one is a
+// usage error.
+const std::string& OptionValue(const std::vector<std::string>& args, size_t& i);
+
 bool ParseRouteOption(const std::vector<std::string>& args, size_t& i, TRoute& route);
 // Exactly one route must be given.
 void CheckRoute(const TRoute& route);

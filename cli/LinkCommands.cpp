@@ -135,16 +135,12 @@ int RunLink(TCliContext&, std::vector<std::string>& args) {
   TAction action;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw EUsageError(a + " needs a value");
-      return args[++i];
-    };
     if (ParseRouteOption(args, i, route)) continue;
-    if (a == "--number") action.Number = static_cast<int>(ParseNumber(a, value(), 0, 257));
-    else if (a == "--data") action.Data = ParseHex(value());
-    else if (a == "--max") action.MaxLength = static_cast<int>(ParseNumber(a, value(), 0, 64 * 1024 * 1024));
-    else if (a == "--id") action.TextId = static_cast<int>(ParseNumber(a, value(), 0, 65535));
-    else if (a == "--lang") action.Language = value();
+    if (a == "--number") action.Number = static_cast<int>(ParseNumber(a, OptionValue(args, i), 0, 257));
+    else if (a == "--data") action.Data = ParseHex(OptionValue(args, i));
+    else if (a == "--max") action.MaxLength = static_cast<int>(ParseNumber(a, OptionValue(args, i), 0, 64 * 1024 * 1024));
+    else if (a == "--id") action.TextId = static_cast<int>(ParseNumber(a, OptionValue(args, i), 0, 65535));
+    else if (a == "--lang") action.Language = OptionValue(args, i);
     else if ((a == "exchange" || a == "identify" || a == "text") && action.Name.empty()) action.Name = a;
     else throw EUsageError("unexpected argument \"" + a + "\"");
   }
