@@ -1,5 +1,7 @@
 #include "MessageTable.h"
 
+#include "Bytes.h"
+
 #include <map>
 #include <string>
 
@@ -8,16 +10,6 @@ namespace plova::sim {
 namespace {
 
 using TAnswerData = std::optional<std::vector<uint8_t>>;
-
-uint32_t U32At(const std::vector<uint8_t>& d, size_t at) {
-  uint32_t v = 0;
-  for (size_t i = 0; i < 4; ++i) v |= static_cast<uint32_t>(d[at + i]) << (8 * i);
-  return v;
-}
-
-uint16_t U16At(const std::vector<uint8_t>& d, size_t at) {
-  return static_cast<uint16_t>(d[at] | (d[at + 1] << 8));
-}
 
 // One packet of an object: the bytes from the requested offset on, at most
 // one packet's worth; empty once the offset reaches the end.

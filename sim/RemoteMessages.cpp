@@ -1,5 +1,6 @@
 #include "RemoteMessages.h"
 
+#include "Bytes.h"
 #include "MessageTable.h"
 #include "RequestReader.h"
 
@@ -12,21 +13,10 @@ namespace {
 
 using TBytes = std::vector<uint8_t>;
 
-void PutU16(TBytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutU32(TBytes& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
 void PutCounted(TBytes& b, const std::string& s) {
   PutU16(b, static_cast<uint32_t>(s.size()));
   b.insert(b.end(), s.begin(), s.end());
 }
-
-uint16_t U16At(const TBytes& d, size_t at) { return static_cast<uint16_t>(d[at] | d[at + 1] << 8); }
 
 // 0: identity, status class and code, status text, group mask, language list.
 TBytes Identity(TSimDevice& d) {

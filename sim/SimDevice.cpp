@@ -1,25 +1,10 @@
 #include "SimDevice.h"
 
+#include "Bytes.h"
+
 #include <algorithm>
 
 namespace plova::sim {
-
-namespace {
-
-void PutU16(std::vector<uint8_t>& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutU32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-
-void PutText(std::vector<uint8_t>& b, const std::string& s, size_t width) {
-  for (size_t i = 0; i < width; ++i) b.push_back(static_cast<uint8_t>(i < s.size() ? s[i] : ' '));
-}
-
-} // namespace
 
 std::vector<uint8_t> TSimDevice::IdentityAnswer() const {
   std::vector<uint8_t> out;
