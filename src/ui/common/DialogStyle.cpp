@@ -77,6 +77,15 @@ void StyleDialogWindow(QWidget* window) {
   if (bottom) grid->addWidget(bottom, 2, 0, 1, 2);
 }
 
+QLabel* MakeHeadingLabel(QWidget* parent, const char* name) {
+  auto* l = new QLabel(parent);
+  l->setObjectName(name);
+  QFont f = l->font();
+  f.setBold(true);
+  l->setFont(f);
+  return l;
+}
+
 QWidget* AddOkCancelPanel(QDialog* dialog, std::function<void()> onOk) {
   auto* bottom = new QWidget(dialog);
   bottom->setObjectName("BottomPanel");

@@ -8,6 +8,7 @@
 #include <string>
 
 class QDialog;
+class QLabel;
 class QWidget;
 
 namespace plova {
@@ -26,6 +27,9 @@ void SetApplicationTitle(const std::string& title);
 // child named MainPanel. A window without a layout gets one holding its
 // panels; a window with a layout keeps it.
 void StyleDialogWindow(QWidget* window);
+
+// A bold label, the heading of a section of a window.
+QLabel* MakeHeadingLabel(QWidget* parent, const char* name);
 
 // The command band of a dialog that answers OK or Cancel: a BottomPanel
 // with the OkLabel and the CancelLabel (reject) on the right. OK runs onOk,

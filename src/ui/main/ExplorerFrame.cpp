@@ -3,6 +3,7 @@
 #include "base/Texts.h"
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
+#include "ui/common/DialogStyle.h"
 #include "ui/main/RecordingManagerApi.h"
 
 #include <QAction>
@@ -20,15 +21,6 @@ namespace {
 constexpr int kRecordingsText = 226;
 
 QString WithoutHotkey(QString caption) { return caption.remove('&'); }
-
-QLabel* Header(QWidget* parent, const char* name) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
-  return l;
-}
 
 QString RecordingLine(const QFontMetrics& fm, int number, const std::string& name) {
   // The numbers stand in a column as wide as "XXX" and half of it again,
@@ -53,7 +45,7 @@ TExplorerFrame::TExplorerFrame(TRecordingManagerApi& recordings, QWidget* parent
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(4, 4, 4, 4);
-  FRecordingsHeader = Header(this, "RecordingsHeaderLabel");
+  FRecordingsHeader = MakeHeadingLabel(this, "RecordingsHeaderLabel");
   FList = new QListWidget(this);
   FList->setObjectName("RecordingListBox");
   FList->setFrameShape(QFrame::NoFrame);
@@ -63,7 +55,7 @@ TExplorerFrame::TExplorerFrame(TRecordingManagerApi& recordings, QWidget* parent
   layout->addWidget(FRecordingsHeader);
   layout->addWidget(FList, 1);
 
-  FFileHeader = Header(this, "FileHeaderLabel");
+  FFileHeader = MakeHeadingLabel(this, "FileHeaderLabel");
   FFileSection = new QWidget(this);
   FFileSection->setObjectName("FileSection");
   auto* fileLayout = new QVBoxLayout(FFileSection);
@@ -72,7 +64,7 @@ TExplorerFrame::TExplorerFrame(TRecordingManagerApi& recordings, QWidget* parent
   layout->addWidget(FFileHeader);
   layout->addWidget(FFileSection);
 
-  FViewHeader = Header(this, "ViewHeaderLabel");
+  FViewHeader = MakeHeadingLabel(this, "ViewHeaderLabel");
   FViewSection = new QWidget(this);
   FViewSection->setObjectName("ViewSection");
   auto* viewLayout = new QVBoxLayout(FViewSection);

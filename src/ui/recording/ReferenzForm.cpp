@@ -29,15 +29,6 @@ constexpr const char* kRowKeys[] = {nullptr,        "TimeSettings", "AxisSetting
                                     "FullRange",    "CurrentRange", "ShowMeasurement", "ColorAndLines", "Comment"};
 constexpr int kRowCount = static_cast<int>(sizeof(kRowKeys) / sizeof(kRowKeys[0]));
 
-QLabel* Heading(QWidget* parent, const char* name) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(name);
-  QFont f = l->font();
-  f.setBold(true);
-  l->setFont(f);
-  return l;
-}
-
 QLabel* Link(QWidget* parent, const char* name, std::function<void()> handler) {
   auto* l = new QLabel(parent);
   l->setObjectName(name);
@@ -68,7 +59,7 @@ TReferenzForm::TReferenzForm(TRecordingManager& manager, TIniList& settings, QWi
   main->setObjectName("MainPanel");
   auto* layout = new QVBoxLayout(main);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(Heading(main, "x1xReferenzrecordLabel"));
+  layout->addWidget(MakeHeadingLabel(main, "x1xReferenzrecordLabel"));
   FFileLabel = new QLabel(main);
   FFileLabel->setObjectName("ReferenceFileLabel");
   FFileLabel->setTextFormat(Qt::PlainText);
@@ -78,13 +69,13 @@ TReferenzForm::TReferenzForm(TRecordingManager& manager, TIniList& settings, QWi
   layout->addWidget(FMakeReferenceLink, 0, Qt::AlignLeft);
   layout->addSpacing(kStandardMargin);
 
-  layout->addWidget(Heading(main, "x3xReferenzoptionsLabel"));
+  layout->addWidget(MakeHeadingLabel(main, "x3xReferenzoptionsLabel"));
   FOptions = new QListWidget(main);
   FOptions->setObjectName("x4x13xCheckListBox");
   layout->addWidget(FOptions, 1);
   layout->addSpacing(kStandardMargin);
 
-  layout->addWidget(Heading(main, "x14xApplicationLabel"));
+  layout->addWidget(MakeHeadingLabel(main, "x14xApplicationLabel"));
   FReceive = new QCheckBox(main);
   FReceive->setObjectName("x15xCheckBox");
   FOpening = new QCheckBox(main);
