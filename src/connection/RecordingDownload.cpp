@@ -158,21 +158,21 @@ void TRecordingDownload::DeleteEntries(TOvraSensorDirectory& directory, const st
     }
     return;
   }
+  // Deleting may make a device reorganise its flash: far longer than an
+  // ordinary answer. The timeout goes back however the loop ends.
   TOvraV24Connector& link = FConnection.Serial();
-  const int savedTimeout = link.ByteTimeout();
+  struct TRestore {
+    TOvraV24Connector& Link;
+    int Saved;
+    ~TRestore() { Link.SetByteTimeout(Saved); }
+  } restore{link, link.ByteTimeout()};
   link.SetByteTimeout(TOvraSensorDirectory::kLongByteTimeout);
-  try {
-    for (int k = 0; k < total; ++k) {
-      if (step && !step(k, total)) break;
-      const int index = indices[static_cast<size_t>(k)];
-      if (uint8_t status = directory.DeleteDeviceFile(index); status != 0)
-        throw EOvraError("Error " + std::to_string(status) + ": delete " + directory.EntryName(index));
-    }
-  } catch (...) {
-    link.SetByteTimeout(savedTimeout);
-    throw;
+  for (int k = 0; k < total; ++k) {
+    if (step && !step(k, total)) break;
+    const int index = indices[static_cast<size_t>(k)];
+    if (uint8_t status = directory.DeleteDeviceFile(index); status != 0)
+      throw EOvraError("Error " + std::to_string(status) + ": delete " + directory.EntryName(index));
   }
-  link.SetByteTimeout(savedTimeout);
 }
 
 void TRecordingDownload::DeleteAll(TOvraSensorDirectory& directory) {

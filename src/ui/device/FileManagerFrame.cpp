@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <set>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -322,30 +324,26 @@ void TOvraFileManagerFrame::RefreshControls() {
 void TOvraFileManagerFrame::DeleteSelectedFiles() {
   const std::vector<std::string> names = SelectedFolderFiles();
   if (names.empty()) return;
-  bool failed = false;
+  std::set<std::string> deleted;
   {
     TWaitCursor wait;
     for (auto it = names.rbegin(); it != names.rend(); ++it) {
       std::error_code ec;
-      fs::path p;
       try {
-        p = PathInFolder(FFolder, *it);
+        if (fs::remove(PathInFolder(FFolder, *it), ec) && !ec) deleted.insert(*it);
       } catch (const std::exception&) {
-        failed = true;
-        continue;
+        // A name that would leave the folder is never deleted.
       }
-      if (!fs::remove(p, ec) || ec) failed = true;
     }
   }
   // What is gone leaves the list; what failed stays listed.
   std::vector<TFileLine> kept;
-  for (const TFileLine& line : FFolderLines) {
-    std::error_code ec;
-    if (!ListHasFiles(FFolderLines) || fs::exists(FFolder / FileLineName(line), ec)) kept.push_back(line);
-  }
+  for (const TFileLine& line : FFolderLines)
+    if (!deleted.count(FileLineName(line))) kept.push_back(line);
   if (kept.empty()) kept.push_back({FileListPlaceholder(), -1});
   FFolderLines = std::move(kept);
   ShowLines(FFolderList, FFolderLines);
+  const bool failed = deleted.size() != names.size();
   Show(GetText(failed ? txt::NotDeleted : txt::Deleted), failed);
 }
 
