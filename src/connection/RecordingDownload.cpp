@@ -81,7 +81,6 @@ void TRecordingDownload::ReadHeader(TOvraSensorDirectory& directory, TOvraSensor
 void TRecordingDownload::EndTransfer() {
   // This runs inside the distributor's own end handler: the handlers stay
   // until the next start or the end of this object replaces them.
-  FLog = nullptr;
   FBusy.reset();
 }
 
@@ -103,7 +102,6 @@ void TRecordingDownload::Start(TOvraSensorDirectory& directory, TOvraSensorLog& 
     if (f) f(received, result);
   };
   FBusy.emplace(FConnection.Occupy());
-  FLog = &log;
   FStarted = true;
   try {
     if (FConnection.IsRemoteRoute()) {

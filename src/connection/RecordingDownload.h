@@ -68,7 +68,6 @@ private:
 
   TOvraConnection& FConnection;
   std::optional<TOvraConnection::TBusyGuard> FBusy;
-  TOvraSensorLog* FLog = nullptr;
   bool FStarted = false;
 };
 

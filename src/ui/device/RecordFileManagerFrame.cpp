@@ -316,9 +316,8 @@ void TOvraRecordFileManagerFrame::NextJob() {
   // The log reports from inside the link's end of transfer: the page goes
   // on once that call has returned.
   FLog->OnFinished = [this] { QMetaObject::invokeMethod(this, [this] { JobFinished(); }, Qt::QueuedConnection); };
-  FLog->OnInterrupted = [this](int received, int result) {
-    QMetaObject::invokeMethod(
-        this, [this, received, result] { JobInterrupted(received, result); }, Qt::QueuedConnection);
+  FLog->OnInterrupted = [this](int, int result) {
+    QMetaObject::invokeMethod(this, [this, result] { JobInterrupted(result); }, Qt::QueuedConnection);
   };
   auto progress = [this, label](int permille) {
     if (FProgress) FProgress->SetCurrent(permille, 1000, label + "  -  " + std::to_string(permille / 10) + " %");
@@ -375,7 +374,7 @@ void TOvraRecordFileManagerFrame::JobFinished() {
   NextJob();
 }
 
-void TOvraRecordFileManagerFrame::JobInterrupted(int /*received*/, int result) {
+void TOvraRecordFileManagerFrame::JobInterrupted(int result) {
   const std::string label = TRecordingDownload::RecordingLabel(*FLog);
   if (result == -2) {
     // Stopped by the user: nothing to continue.

@@ -78,7 +78,7 @@ private:
   void NextJob();
   void JobStartFailed(const std::exception& e, const std::string& name);
   void JobFinished();
-  void JobInterrupted(int received, int result);
+  void JobInterrupted(int result);
   void EndBatch(bool relist);
   std::string TargetName(int index);
   void LinkFailed();
