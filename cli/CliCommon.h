@@ -5,6 +5,7 @@
 // - the global --language de|en|fr selects texts and formats;
 // - the configuration file is never read or written.
 
+#include "base/Errors.h"
 #include "base/FormatSettings.h"
 
 #include <functional>
@@ -16,12 +17,8 @@ namespace plova::cli {
 
 enum TExitCode { ExitOk = 0, ExitDevice = 1, ExitUsage = 2, ExitFile = 3 };
 
-// Raised by a command for a wrong command line; main prints it and the
-// command's usage and exits 2.
-class EUsageError : public std::runtime_error {
-public:
-  explicit EUsageError(const std::string& msg) : std::runtime_error(msg) {}
-};
+// Raised by a command for a wrong command line; main prints it and exits 2.
+using plova::EUsageError;
 
 struct TCliContext {
   std::string Language = "en";

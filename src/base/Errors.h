@@ -38,4 +38,26 @@ public:
   explicit EFileError(const std::string& msg) : EOvraError(msg) {}
 };
 
+// A command line that cannot be carried out as written: a missing or
+// unknown option, a value out of range.
+class EUsageError : public std::runtime_error {
+public:
+  explicit EUsageError(const std::string& msg) : std::runtime_error(msg) {}
+};
+
+// Runs action and drops an error of class E (and only of E: anything else
+// still passes), for a step whose failure the caller may rightly pass over.
+// `why` says why being quiet is right there; it is the reader's note, kept
+// in the call so the reason stands where the error is swallowed.
+// Answers whether the action completed.
+template <class E, class F>
+bool IgnoreFailure([[maybe_unused]] const char* why, F&& action) {
+  try {
+    action();
+    return true;
+  } catch (const E&) {
+    return false;
+  }
+}
+
 } // namespace plova
