@@ -3,6 +3,8 @@
 // reference, and the memory the open recording takes against its raw
 // sample bytes.
 #include "recording/Recording.h"
+#include "recording/RecordingFileReader.h"
+#include "recording/RecordingFileWriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +35,7 @@ std::unique_ptr<plova::TRecording> MakeBig() {
 const std::filesystem::path& BigFile() {
   static const std::filesystem::path path = [] {
     auto p = std::filesystem::temp_directory_path() / "plova-bench-recording.cvrf";
-    MakeBig()->SaveToFile(p);
+    plova::TRecordingFileWriter::Save(*MakeBig(), p);
     return p;
   }();
   return path;
@@ -52,10 +54,9 @@ void BM_RecordingOpen(benchmark::State& state) {
   size_t fileBytes = std::filesystem::file_size(path);
   size_t model = 0;
   for (auto _ : state) {
-    plova::TRecording r;
-    r.LoadFromFile(path);
-    model = ModelBytes(r);
-    benchmark::DoNotOptimize(r.RecordCount);
+    auto r = plova::TRecordingFileReader::ReadFile(path);
+    model = ModelBytes(*r);
+    benchmark::DoNotOptimize(r->RecordCount);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fileBytes));
   double raw = static_cast<double>(kChannels) * kRecords * 2 + kRecords * 4.0;
@@ -68,7 +69,7 @@ void BM_RecordingSave(benchmark::State& state) {
   auto out = std::filesystem::temp_directory_path() / "plova-bench-recording-out.cvrf";
   size_t bytes = 0;
   for (auto _ : state) {
-    r->SaveToFile(out);
+    plova::TRecordingFileWriter::Save(*r, out);
     bytes += std::filesystem::file_size(out);
   }
   state.SetBytesProcessed(static_cast<int64_t>(bytes));

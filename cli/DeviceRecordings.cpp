@@ -21,6 +21,7 @@
 #include "ovra/sensor/SensorLog.h"
 #include "recording/DeviceLogArrays.h"
 #include "recording/Recording.h"
+#include "recording/RecordingFileWriter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -140,7 +141,7 @@ int Download(TOvraConnection& connection, const TRecordingAction& action) {
     TRecordingDownload::FillArrays(log, arrays);
     TRecording recording;
     recording.FillFromDeviceLog(arrays, device, false, fs::path(), fs::path());
-    recording.SaveToFile(out);
+    TRecordingFileWriter::Save(recording, out);
     if (action.Resume) TOvraSensorLog::DeleteRecovery();
     PrintError("The transfer of " + TRecordingDownload::RecordingLabel(log) + " was successful.");
   };

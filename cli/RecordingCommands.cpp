@@ -4,8 +4,11 @@
 
 #include "base/Errors.h"
 #include "recording/Recording.h"
+#include "recording/RecordingFileReader.h"
+#include "recording/RecordingFileWriter.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace plova::cli {
 
@@ -30,11 +33,10 @@ std::string DateText(TDateTime t) {
 
 std::string Sample(int32_t v) { return v == kVdr3NoValue ? "M" : std::to_string(v); }
 
-void Load(TRecording& r, const std::string& path) {
+// Every failure names the file and why it was refused.
+std::unique_ptr<TRecording> Load(const std::string& path) {
   try {
-    r.LoadFromFile(path);
-  } catch (const EFileError&) {
-    throw;
+    return TRecordingFileReader::ReadFile(path);
   } catch (const EOvraError& e) {
     throw EFileError("File " + path + " can't be opened: " + e.what());
   }
@@ -42,7 +44,7 @@ void Load(TRecording& r, const std::string& path) {
 
 void PrintInfo(const TRecording& r) {
   auto b = [](bool v) { return std::string(v ? "1" : "0"); };
-  PrintLine("version: " + (r.FileVersion.empty() ? r.SaveVersion() : r.FileVersion));
+  PrintLine("version: " + (r.FileVersion.empty() ? TRecordingFileWriter::Version(r) : r.FileVersion));
   PrintLine("channels: " + std::to_string(r.ChannelCount));
   PrintLine("records: " + std::to_string(r.RecordCount));
   PrintLine("source: " + std::to_string(r.RecordingSource));
@@ -82,20 +84,18 @@ int RunRecording(TCliContext&, std::vector<std::string>& args) {
   const std::string& cmd = args[0];
   if (cmd == "info" || cmd == "dump") {
     if (args.size() != 2) throw EUsageError("expected one FILE");
-    TRecording r;
-    Load(r, args[1]);
-    PrintInfo(r);
+    auto r = Load(args[1]);
+    PrintInfo(*r);
     if (cmd == "dump") {
       PrintLine("");
-      PrintRecords(r);
+      PrintRecords(*r);
     }
     return ExitOk;
   }
   if (cmd == "copy") {
     if (args.size() != 3) throw EUsageError("expected IN and OUT");
-    TRecording r;
-    Load(r, args[1]);
-    r.SaveToFile(args[2]);
+    auto r = Load(args[1]);
+    TRecordingFileWriter::Save(*r, args[2]);
     return ExitOk;
   }
   throw EUsageError("unknown subcommand \"" + FromUtf8(cmd) + "\"");

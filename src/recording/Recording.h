@@ -197,14 +197,6 @@ public:
   void SetupTimeBase();
   void FillFromDeviceLog(const TDeviceLogSource& log, const std::string& sensorId, bool autoName,
                          const std::filesystem::path& folder, const std::filesystem::path& fileName);
-  // The recording file (".cvrf"). Load raises EOvraError (EFileError for a
-  // damaged file); on failure the recording is to be discarded.
-  void LoadFromFile(const std::filesystem::path& path);
-  // Writes safely; on failure raises EFileError and the old file and the
-  // unsaved state stay. Does not touch FileName.
-  void SaveToFile(const std::filesystem::path& path);
-  // The version string a save writes now.
-  std::string SaveVersion() const;
 
   // --- names
   std::string BaseName() const;

@@ -3,6 +3,8 @@
 #include "base/Errors.h"
 #include "base/IniList.h"
 #include "base/Texts.h"
+#include "recording/RecordingFileReader.h"
+#include "recording/RecordingFileWriter.h"
 
 #include <algorithm>
 
@@ -106,9 +108,9 @@ bool TRecordingManager::IsNameFree(const std::filesystem::path& path) const {
 
 bool TRecordingManager::Open(const std::filesystem::path& path) {
   if (SelectByName(path)) return true;
-  auto r = std::make_unique<TRecording>();
+  std::unique_ptr<TRecording> r;
   try {
-    r->LoadFromFile(path);
+    r = TRecordingFileReader::ReadFile(path);
   } catch (const std::exception& e) {
     FQuestions.ShowError(7, path.string(), e.what());
     return false;
@@ -122,7 +124,7 @@ bool TRecordingManager::Open(const std::filesystem::path& path) {
 
 bool TRecordingManager::WriteFile(TRecording& r, const std::filesystem::path& path) {
   try {
-    r.SaveToFile(path);
+    TRecordingFileWriter::Save(r, path);
     return true;
   } catch (const std::exception& e) {
     FQuestions.ShowError(18, path.string(), e.what());

@@ -3,6 +3,7 @@
 
 #include "common/Process.h"
 #include "common/TestHelpers.h"
+#include "recording/RecordingFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ std::filesystem::path WriteSample(const std::filesystem::path& dir) {
   r->SnapshotCamera().AddSnapshot("0|1|2", "v").DateTime = EncodeDateTime(2024, 5, 6, 7, 8, 9);
   r->ResetView();
   auto path = dir / "in.cvrf";
-  r->SaveToFile(path);
+  TRecordingFileWriter::Save(*r, path);
   return path;
 }
 } // namespace
@@ -89,4 +90,24 @@ TEST(RecordingCli, CopyReproducesOwnFileAndKeepsTargetOnFailure) {
   }
   EXPECT_EQ(ReadFile(dir / "target.cvrf"), "keep");
   EXPECT_EQ(RunProcess(Cli(), {"recording", "info"}).ExitCode, 2);
+}
+
+TEST(RecordingCli, RefusedFileNamesTheFileAndTheReason) {
+  auto dir = TempDir("refused");
+  WriteFile(dir / "x.txt", std::string(100, 'x'));
+  WriteFile(dir / "short.cvrf", "Corvane binary");
+  struct Case {
+    std::string file;
+    std::string reason;
+  } cases[] = {
+      {"x.txt", "Unknown File: not a recording file (unknown start bytes)"},
+      {"short.cvrf", "Unknown File: not a recording file (shorter than the 80-byte header)"},
+      {"nothere.cvrf", "No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    auto path = (dir / c.file).string();
+    auto res = RunProcess(Cli(), {"recording", "info", path});
+    EXPECT_EQ(res.ExitCode, 3) << c.file;
+    EXPECT_EQ(res.Err, "File " + path + " can't be opened: " + c.reason + "\n");
+  }
 }

@@ -3,6 +3,8 @@
 #include "base/Errors.h"
 #include "base/Texts.h"
 #include "base/XmlStream.h"
+#include "recording/RecordingFileReader.h"
+#include "recording/RecordingFileWriter.h"
 #include "common/TestHelpers.h"
 
 #include <gtest/gtest.h>
@@ -23,11 +25,9 @@ std::string BinaryBlock(const std::string& file) {
 
 std::unique_ptr<TRecording> SaveAndLoad(TRecording& r, std::string* bytes = nullptr) {
   auto path = TempDir("rec") / "a.cvrf";
-  r.SaveToFile(path);
+  TRecordingFileWriter::Save(r, path);
   if (bytes) *bytes = ReadFile(path);
-  auto back = std::make_unique<TRecording>();
-  back->LoadFromFile(path);
-  return back;
+  return TRecordingFileReader::ReadFile(path);
 }
 
 } // namespace
@@ -131,8 +131,8 @@ TEST(RecordingFile, SubTimeChannelTakesSensorZero) {
   std::string bin = U32(10) + U32(11) + I16(9999) + I16(-1) + U32(5) + U32(6) + I16(7) + I16(-32768);
   auto path = TempDir("sub") / "s.cvrf";
   WriteFile(path, MakeRecordingFile(params, bin));
-  TRecording r;
-  r.LoadFromFile(path);
+  auto loaded = TRecordingFileReader::ReadFile(path);
+  TRecording& r = *loaded;
   ASSERT_EQ(r.ChannelCount, 2);
   EXPECT_EQ(r.TimeBase->SubTimes->DeviceName, "sub");
   EXPECT_EQ(r.Channel(0).DeviceName, "first");
@@ -173,8 +173,8 @@ TEST(RecordingFile, ReaderLimitsAndDefaults) {
       "    <State StateCodeId=\"5\" />\r\n";
   auto path = TempDir("lim") / "l.cvrf";
   WriteFile(path, MakeRecordingFile(params, I16(1)));
-  TRecording r;
-  r.LoadFromFile(path);
+  auto loaded = TRecordingFileReader::ReadFile(path);
+  TRecording& r = *loaded;
   const auto& ch = r.Channel(0);
   EXPECT_EQ(ch.ColorIndex, 7);
   EXPECT_EQ(ch.Style, 0);
@@ -243,9 +243,8 @@ TEST(RecordingFile, DamagedFilesAreClearErrors) {
     SCOPED_TRACE(c.name);
     auto path = TempDir("bad") / "b.cvrf";
     WriteFile(path, c.file);
-    TRecording r;
     try {
-      r.LoadFromFile(path);
+      TRecordingFileReader::ReadFile(path);
       ADD_FAILURE() << "no error";
     } catch (const EOvraError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
@@ -258,8 +257,8 @@ TEST(RecordingFile, DamagedFilesAreClearErrors) {
   WriteFile(path, MakeRecordingFile("    <GeneralParameters ChannelCount=\"33\" HasTimeStamps=\"1\" HasSubTimes=\"1\" "
                                     "RecordCount=\"1\" />\r\n",
                                     bin));
-  TRecording r;
-  r.LoadFromFile(path);
+  auto loaded = TRecordingFileReader::ReadFile(path);
+  TRecording& r = *loaded;
   EXPECT_EQ(r.ChannelCount, 32);
   EXPECT_EQ(r.Channel(31).Values[0], 31);
 }
@@ -272,8 +271,8 @@ TEST(RecordingFile, FailedSaveKeepsTargetAndUnsavedState) {
   WriteFile(target / "inside", "old");
   auto r = MakeRecording(1, 2, false);
   r->IsSaved = false;
-  EXPECT_THROW(r->SaveToFile(target), EFileError);
-  EXPECT_THROW(r->SaveToFile(dir / "missing" / "k.cvrf"), EFileError);
+  EXPECT_THROW(TRecordingFileWriter::Save(*r, target), EFileError);
+  EXPECT_THROW(TRecordingFileWriter::Save(*r, dir / "missing" / "k.cvrf"), EFileError);
   EXPECT_FALSE(r->IsSaved);
   EXPECT_EQ(ReadFile(target / "inside"), "old");
   // No temporary file is left behind.

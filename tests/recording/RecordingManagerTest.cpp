@@ -3,6 +3,7 @@
 #include "base/IniList.h"
 #include "base/Texts.h"
 #include "common/TestHelpers.h"
+#include "recording/RecordingFileWriter.h"
 #include "recording/RecordingManager.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +61,7 @@ struct ManagerTest : ::testing::Test {
   }
   std::filesystem::path SavedFile(const std::string& name) {
     auto path = TempDir("m-" + name) / (name + ".cvrf");
-    MakeRecording(1, 3, false)->SaveToFile(path);
+    TRecordingFileWriter::Save(*MakeRecording(1, 3, false), path);
     return path;
   }
 };

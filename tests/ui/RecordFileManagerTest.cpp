@@ -15,6 +15,7 @@
 #include "ovra/sensor/SensorLog.h"
 #include "recording/DeviceLogArrays.h"
 #include "recording/Recording.h"
+#include "recording/RecordingFileReader.h"
 #include "ui/device/RecordFileManagerFrame.h"
 
 #include <QComboBox>
@@ -103,9 +104,7 @@ std::string ReadAll(const fs::path& p) {
 }
 
 int RecordsIn(const fs::path& p) {
-  TRecording r;
-  r.LoadFromFile(p);
-  return r.RecordCount;
+  return TRecordingFileReader::ReadFile(p)->RecordCount;
 }
 
 fs::path Recovery() { return TOvraSensorLog::RecoveryPath(); }

@@ -8,6 +8,8 @@
 #include "base/IniList.h"
 #include "base/Texts.h"
 #include "recording/Recording.h"
+#include "recording/RecordingFileReader.h"
+#include "recording/RecordingFileWriter.h"
 #include "recording/RecordingManager.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/main/ExplorerFrame.h"
@@ -105,13 +107,11 @@ void WriteRecording(const fs::path& file, const std::string& channelName = "") {
   }
   r.LeftYAxis = 1;
   r.ResetView();
-  r.SaveToFile(file);
+  TRecordingFileWriter::Save(r, file);
 }
 
 std::string ChannelNameIn(const fs::path& file) {
-  TRecording r;
-  r.LoadFromFile(file);
-  return r.Channel(0).CustomName;
+  return TRecordingFileReader::ReadFile(file)->Channel(0).CustomName;
 }
 
 bool RunUntil(const std::function<bool()>& cond, int deadlineMs = 5000) {

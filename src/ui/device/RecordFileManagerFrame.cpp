@@ -14,6 +14,7 @@
 #include "ovra/sensor/SensorLog.h"
 #include "recording/DeviceLogArrays.h"
 #include "recording/Recording.h"
+#include "recording/RecordingFileWriter.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/common/ProgressForm.h"
@@ -359,7 +360,7 @@ void TOvraRecordFileManagerFrame::JobFinished() {
       if (target.empty()) target = PathInFolder(Folder(), TargetName(FCurrent.Index));
       TRecording recording;
       recording.FillFromDeviceLog(arrays, FDeviceName, false, fs::path(), target);
-      recording.SaveToFile(target);
+      TRecordingFileWriter::Save(recording, target);
     } catch (const std::exception& e) {
       kept = false;
       Show(Format(GetText(txt::StartFailed), {label}) + "\n" + e.what(), true);
