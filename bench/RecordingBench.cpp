@@ -20,11 +20,8 @@ constexpr int kRecords = 1000000;
 
 std::unique_ptr<plova::TRecording> MakeBig() {
   auto r = std::make_unique<plova::TRecording>();
-  r->ChannelCount = kChannels;
-  r->RecordCount = kRecords;
-  r->HasTimeStamps = true;
   r->RecordingSource = plova::kSourceDevice;
-  r->CreateParts();
+  r->SetShape({.ChannelCount = kChannels, .RecordCount = kRecords, .HasTimeStamps = true});
   for (int i = 0; i < kRecords; ++i) r->TimeBase->TimeStamps[static_cast<size_t>(i)] = 1000u + static_cast<uint32_t>(i);
   for (int c = 0; c < kChannels; ++c)
     for (int i = 0; i < kRecords; ++i) r->Channel(c).Values[static_cast<size_t>(i)] = (i * (c + 1)) % 20000 - 10000;
@@ -56,7 +53,7 @@ void BM_RecordingOpen(benchmark::State& state) {
   for (auto _ : state) {
     auto r = plova::TRecordingFileReader::ReadFile(path);
     model = ModelBytes(*r);
-    benchmark::DoNotOptimize(r->RecordCount);
+    benchmark::DoNotOptimize(r->RecordCount());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fileBytes));
   double raw = static_cast<double>(kChannels) * kRecords * 2 + kRecords * 4.0;

@@ -45,17 +45,17 @@ std::unique_ptr<TRecording> Load(const std::string& path) {
 void PrintInfo(const TRecording& r) {
   auto b = [](bool v) { return std::string(v ? "1" : "0"); };
   PrintLine("version: " + (r.FileVersion.empty() ? TRecordingFileWriter::Version(r) : r.FileVersion));
-  PrintLine("channels: " + std::to_string(r.ChannelCount));
-  PrintLine("records: " + std::to_string(r.RecordCount));
+  PrintLine("channels: " + std::to_string(r.ChannelCount()));
+  PrintLine("records: " + std::to_string(r.RecordCount()));
   PrintLine("source: " + std::to_string(r.RecordingSource));
   PrintLine("sample-rate: " + std::to_string(r.SampleRate));
-  PrintLine("has-timestamps: " + b(r.HasTimeStamps));
-  PrintLine("has-states: " + b(r.HasStates));
-  PrintLine("has-subtimes: " + b(r.HasSubTimes));
-  PrintLine("has-minmax: " + b(r.HasMinMaxValues));
+  PrintLine("has-timestamps: " + b(r.HasTimeStamps()));
+  PrintLine("has-states: " + b(r.HasStates()));
+  PrintLine("has-subtimes: " + b(r.HasSubTimes()));
+  PrintLine("has-minmax: " + b(r.HasMinMaxValues()));
   PrintLine("start-time: " + DateText(r.StartTime));
   PrintLine("stop-time: " + DateText(r.StopTime));
-  for (int c = 0; c < r.ChannelCount; ++c) {
+  for (int c = 0; c < r.ChannelCount(); ++c) {
     const auto& ch = r.Channel(c);
     PrintLine("channel " + std::to_string(c) + ":\tname=" + ch.ChannelCaption() + "\tunit=" + ch.MeasureUnit +
               "\tdecimals=" + std::to_string(ch.Decimals) + "\tbits=" + (ch.Has32BitSize ? "32" : "16") +
@@ -64,16 +64,16 @@ void PrintInfo(const TRecording& r) {
 }
 
 void PrintRecords(const TRecording& r) {
-  for (int i = 0; i < r.RecordCount; ++i) {
+  for (int i = 0; i < r.RecordCount(); ++i) {
     size_t k = static_cast<size_t>(i);
     std::string line = std::to_string(i) + "\t";
-    if (r.HasTimeStamps) line += std::to_string(r.TimeBase->TimeStamps[k]);
+    if (r.HasTimeStamps()) line += std::to_string(r.TimeBase->TimeStamps[k]);
     line += "\t";
-    if (r.HasStates) line += std::to_string(r.States->StateValues[k]);
-    if (r.HasSubTimes) line += "\t" + std::to_string(r.TimeBase->SubTime(i));
+    if (r.HasStates()) line += std::to_string(r.States->StateValues[k]);
+    if (r.HasSubTimes()) line += "\t" + std::to_string(r.TimeBase->SubTime(i));
     for (const auto& ch : r.Channels) {
       line += "\t" + Sample(ch->Values[k]);
-      if (r.HasMinMaxValues) line += "\t" + Sample(ch->MinValues[k]) + "\t" + Sample(ch->MaxValues[k]);
+      if (r.HasMinMaxValues()) line += "\t" + Sample(ch->MinValues[k]) + "\t" + Sample(ch->MaxValues[k]);
     }
     PrintLine(line);
   }

@@ -24,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::stringstream out;
   plova::TRecordingFileWriter::Write(*r, out);
   auto again = plova::TRecordingFileReader::Read(out);
-  if (again->RecordCount != r->RecordCount || again->ChannelCount != r->ChannelCount) __builtin_trap();
+  if (again->RecordCount() != r->RecordCount() || again->ChannelCount() != r->ChannelCount()) __builtin_trap();
   return 0;
 }

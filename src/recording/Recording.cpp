@@ -69,7 +69,7 @@ void TRecordingSensorWrapper::SetTimeShift(int shift) {
 int32_t TRecordingSensorWrapper::At(const std::vector<int32_t>& a, int i) const {
   int64_t k = i;
   if (FTimeShift != 0 && FRecording->ApplyTimeShift) k -= FTimeShift;
-  if (k < 0 || k >= FRecording->RecordCount || k >= static_cast<int64_t>(a.size())) return kVdr3NoValue;
+  if (k < 0 || k >= FRecording->RecordCount() || k >= static_cast<int64_t>(a.size())) return kVdr3NoValue;
   return a[static_cast<size_t>(k)];
 }
 
@@ -175,28 +175,32 @@ int TRecordingTimeWrapper::SubTime(int i) const {
 TRecording::TRecording() = default;
 TRecording::~TRecording() = default;
 
-void TRecording::CreateParts() {
-  size_t n = static_cast<size_t>(std::max(RecordCount, 0));
+void TRecording::SetShape(const TRecordingShape& shape) {
+  FShape = shape;
+  FShape.ChannelCount = std::clamp(shape.ChannelCount, 0, kMaxChannels);
+  FShape.RecordCount = std::max(shape.RecordCount, 0);
+  FShape.HasSubTimes = shape.HasSubTimes && shape.HasTimeStamps;
+  size_t n = static_cast<size_t>(RecordCount());
   Channels.clear();
-  for (int c = 0; c < ChannelCount; ++c) {
+  for (int c = 0; c < ChannelCount(); ++c) {
     auto ch = std::make_unique<TRecordingSensorWrapper>(*this);
     ch->Values.assign(n, 0);
-    if (HasMinMaxValues) {
+    if (HasMinMaxValues()) {
       ch->MinValues.assign(n, 0);
       ch->MaxValues.assign(n, 0);
     }
     Channels.push_back(std::move(ch));
   }
   TimeBase = std::make_unique<TRecordingTimeWrapper>(*this);
-  if (HasTimeStamps) {
+  if (HasTimeStamps()) {
     TimeBase->TimeStamps.assign(n, 0);
-    if (HasSubTimes) {
+    if (HasSubTimes()) {
       TimeBase->SubTimes = std::make_unique<TRecordingSensorWrapper>(*this);
       TimeBase->SubTimes->Values.assign(n, 0);
     }
   }
   States.reset();
-  if (HasStates) {
+  if (HasStates()) {
     States = std::make_unique<TRecordingStateWrapper>(*this);
     States->StateValues.assign(n, 0);
   }
@@ -210,7 +214,7 @@ void TRecording::SetupTimeBase() {
     tb.TimeFactor = 1;
     tb.TimeDecimals = 0;
   };
-  if (HasTimeStamps) {
+  if (HasTimeStamps()) {
     tb.TimeUnit.clear();
     tb.TimeFactor = 1;
     tb.TimeDecimals = 0;
@@ -260,19 +264,18 @@ void TRecording::FillFromDeviceLog(const TDeviceLogSource& log, const std::strin
     HasFileName = !fileName.empty();
   }
   SampleRate = log.SampleRate();
-  HasMinMaxValues = log.HasMinMaxValues();
-  HasTimeStamps = log.HasTimeStamps();
-  HasSubTimes = HasTimeStamps && log.HasSubTimes();
-  HasStates = log.HasStates();
-  int first = HasSubTimes ? 1 : 0;
-  ChannelCount = std::clamp(log.ChannelCount() - first, 0, kMaxChannels);
-  RecordCount = std::max(log.RecordCount(), 1);
+  int first = log.HasTimeStamps() && log.HasSubTimes() ? 1 : 0;
   PreTriggerCount = log.PreTriggerCount();
   Description.clear();
   IsSaved = false;
-  CreateParts();
+  SetShape({.ChannelCount = log.ChannelCount() - first,
+            .RecordCount = std::max(log.RecordCount(), 1),
+            .HasMinMaxValues = log.HasMinMaxValues(),
+            .HasTimeStamps = log.HasTimeStamps(),
+            .HasSubTimes = first == 1,
+            .HasStates = log.HasStates()});
   LeftYAxis = 1;
-  RightYAxis = ChannelCount >= 2 ? 2 : 0;
+  RightYAxis = ChannelCount() >= 2 ? 2 : 0;
   XAxisIndex = -1;
   auto setup = [&](TRecordingSensorWrapper& ch, int logChannel, int index) {
     ch.Has32BitSize = log.ChannelSampleWidth(logChannel) == 4;
@@ -288,19 +291,19 @@ void TRecording::FillFromDeviceLog(const TDeviceLogSource& log, const std::strin
     ch.Style = 0;
     ch.Comment.clear();
   };
-  for (int c = 0; c < ChannelCount; ++c) setup(Channel(c), c + first, c);
-  if (HasSubTimes) setup(*TimeBase->SubTimes, 0, 0);
+  for (int c = 0; c < ChannelCount(); ++c) setup(Channel(c), c + first, c);
+  if (HasSubTimes()) setup(*TimeBase->SubTimes, 0, 0);
   if (States) States->StateCodeId = log.StateCodeId();
   int logRecords = log.RecordCount();
-  for (int i = 0; i < logRecords && i < RecordCount; ++i) {
+  for (int i = 0; i < logRecords && i < RecordCount(); ++i) {
     size_t k = static_cast<size_t>(i);
-    if (HasTimeStamps) TimeBase->TimeStamps[k] = log.TimeStamp(i);
-    if (HasSubTimes) TimeBase->SubTimes->Values[k] = log.Value(0, i);
-    if (HasStates) States->StateValues[k] = log.State(i);
-    for (int c = 0; c < ChannelCount; ++c) {
+    if (HasTimeStamps()) TimeBase->TimeStamps[k] = log.TimeStamp(i);
+    if (HasSubTimes()) TimeBase->SubTimes->Values[k] = log.Value(0, i);
+    if (HasStates()) States->StateValues[k] = log.State(i);
+    for (int c = 0; c < ChannelCount(); ++c) {
       auto& ch = Channel(c);
       ch.Values[k] = log.Value(c + first, i);
-      if (HasMinMaxValues && !HasSubTimes) {
+      if (HasMinMaxValues() && !HasSubTimes()) {
         ch.MinValues[k] = log.MinValue(c + first, i);
         ch.MaxValues[k] = log.MaxValue(c + first, i);
       }
@@ -338,8 +341,8 @@ std::string TRecording::ListName() const {
 // Time base
 
 int64_t TRecording::RecordTime(int i) const {
-  if (HasTimeStamps && TimeBase && !TimeBase->TimeStamps.empty()) {
-    int k = std::clamp(i, 0, std::max(RecordCount - 1, 0));
+  if (HasTimeStamps() && TimeBase && !TimeBase->TimeStamps.empty()) {
+    int k = std::clamp(i, 0, std::max(RecordCount() - 1, 0));
     k = std::min(k, static_cast<int>(TimeBase->TimeStamps.size()) - 1);
     return TimeBase->TimeStamps[static_cast<size_t>(k)];
   }
@@ -347,12 +350,12 @@ int64_t TRecording::RecordTime(int i) const {
 }
 
 TDateTime TRecording::RecordDateTime(int i) const {
-  if (!HasTimeStamps) return 0;
+  if (!HasTimeStamps()) return 0;
   return SecondsToCalendar(static_cast<uint32_t>(RecordTime(i)));
 }
 
 std::string TRecording::TimeText(int i, const TFormatSettings& fs) const {
-  if (!HasTimeStamps) {
+  if (!HasTimeStamps()) {
     int64_t v = (static_cast<int64_t>(i) - PreTriggerCount) * TimeBase->TimeFactor;
     return XmlFixedToStr(v, TimeBase->TimeDecimals);
   }
@@ -363,7 +366,7 @@ std::string TRecording::TimeText(int i, const TFormatSettings& fs) const {
     text = DateTimeToStr(RecordDateTime(i), fs);
   else
     text = TimeToStr(RecordDateTime(i), fs);
-  if (HasSubTimes) {
+  if (HasSubTimes()) {
     int ms = TimeBase->SubTime(i) / 10;
     char buf[16];
     std::snprintf(buf, sizeof buf, ",%03d", std::clamp(ms, 0, 999));
@@ -373,7 +376,7 @@ std::string TRecording::TimeText(int i, const TFormatSettings& fs) const {
 }
 
 std::string TRecording::StateText(int i) const {
-  if (!States || i < 0 || i >= RecordCount) return "-";
+  if (!States || i < 0 || i >= RecordCount()) return "-";
   uint16_t w = States->StateValues[static_cast<size_t>(i)];
   std::string s;
   if (RecordingType == 3 || RecordingType == 4) {
@@ -389,8 +392,8 @@ std::string TRecording::StateText(int i) const {
 }
 
 int TRecording::FindRecord(int64_t t, bool upper, int subTime) const {
-  int last = std::max(RecordCount - 1, 0);
-  if (!HasTimeStamps) return static_cast<int>(std::clamp<int64_t>(t, 0, last));
+  int last = std::max(RecordCount() - 1, 0);
+  if (!HasTimeStamps()) return static_cast<int>(std::clamp<int64_t>(t, 0, last));
   const auto& ts = TimeBase->TimeStamps;
   if (ts.empty()) return 0;
   if (t < ts[0]) return 0;
@@ -400,7 +403,7 @@ int TRecording::FindRecord(int64_t t, bool upper, int subTime) const {
   if (lo != end && *lo == t) {
     auto hi = std::upper_bound(lo, end, static_cast<uint32_t>(t));
     int first = static_cast<int>(lo - begin), lastEq = static_cast<int>(hi - begin) - 1;
-    if (HasSubTimes && subTime >= 0) {
+    if (HasSubTimes() && subTime >= 0) {
       int pick = first;
       for (int k = first; k <= lastEq; ++k)
         if (TimeBase->SubTime(k) <= subTime) pick = k;
@@ -415,14 +418,14 @@ int TRecording::FindRecord(int64_t t, bool upper, int subTime) const {
 void TRecording::SetViewRange(int64_t from, int64_t to) {
   auto& tb = *TimeBase;
   int64_t first = RecordTime(0);
-  int64_t last = RecordTime(RecordCount - 1);
-  if (!HasTimeStamps && RecordCount % 5 == 0) last = RecordCount;
+  int64_t last = RecordTime(RecordCount() - 1);
+  if (!HasTimeStamps() && RecordCount() % 5 == 0) last = RecordCount();
   int64_t span = to - from;
   if (span > last - first) {
     span = last - first;
     from = first;
   }
-  if (!HasSubTimes) {
+  if (!HasSubTimes()) {
     if (span < 10) {
       bool inside = from >= tb.LoRange && from + span <= tb.HiRange && tb.LoRange >= first && tb.HiRange <= last;
       if (tb.HiRange - static_cast<int64_t>(tb.LoRange) == 10 && inside) return;
@@ -439,7 +442,7 @@ void TRecording::SetViewRange(int64_t from, int64_t to) {
   tb.LastVisibleIndex = FindRecord(tb.HiRange, true);
 }
 
-void TRecording::ResetView() { SetViewRange(RecordTime(0), RecordTime(RecordCount)); }
+void TRecording::ResetView() { SetViewRange(RecordTime(0), RecordTime(RecordCount())); }
 
 std::string TRecording::StepText() const {
   const auto& tb = *TimeBase;
@@ -449,8 +452,8 @@ std::string TRecording::StepText() const {
 }
 
 std::string TRecording::TotalDurationText(const TFormatSettings& fs) const {
-  if (HasTimeStamps) return "";
-  std::string s = XmlFixedToStr(static_cast<int64_t>(RecordCount) * TimeBase->TimeFactor, TimeBase->TimeDecimals);
+  if (HasTimeStamps()) return "";
+  std::string s = XmlFixedToStr(static_cast<int64_t>(RecordCount()) * TimeBase->TimeFactor, TimeBase->TimeDecimals);
   for (char& c : s)
     if (c == '.') c = fs.DecimalSeparator;
   return s;
@@ -460,10 +463,10 @@ std::string TRecording::TotalDurationText(const TFormatSettings& fs) const {
 // View settings
 
 void TRecording::NormalizeAxes() {
-  if (XAxisIndex < -1 || XAxisIndex >= ChannelCount || (XAxisIndex >= 0 && !Channel(XAxisIndex).Visible))
+  if (XAxisIndex < -1 || XAxisIndex >= ChannelCount() || (XAxisIndex >= 0 && !Channel(XAxisIndex).Visible))
     XAxisIndex = -1;
-  if (ChannelCount == 0) return;
-  for (int c = 0; c < ChannelCount; ++c)
+  if (ChannelCount() == 0) return;
+  for (int c = 0; c < ChannelCount(); ++c)
     if (c != XAxisIndex && Channel(c).Visible) return;
   if (XAxisIndex < 0)
     Channel(0).Visible = true;
@@ -484,7 +487,7 @@ std::string TRecording::ViewSettingsText() const {
   std::snprintf(buf, sizeof buf, "%d|%d|%d|%d|%d|%d|%d", SerialNumber, TimeBase->LoRange, TimeBase->HiRange,
                 XAxisIndex, static_cast<int>(LeftYAxis), static_cast<int>(RightYAxis), ShowTableMinMax);
   std::string s = buf;
-  for (int c = 0; c < ChannelCount; ++c) s += "#" + ChannelSettingsText(c);
+  for (int c = 0; c < ChannelCount(); ++c) s += "#" + ChannelSettingsText(c);
   s += "@";
   bool firstId = true;
   for (const auto& r : Remarks) {
@@ -507,7 +510,7 @@ void TRecording::ApplyViewSettingsText(const std::string& text) {
   LeftYAxis = static_cast<uint32_t>(Field(general, 4, static_cast<int32_t>(LeftYAxis)));
   RightYAxis = static_cast<uint32_t>(Field(general, 5, static_cast<int32_t>(RightYAxis)));
   ShowTableMinMax = ClampInt(Field(general, 6, ShowTableMinMax));
-  for (int c = 0; c < ChannelCount; ++c) {
+  for (int c = 0; c < ChannelCount(); ++c) {
     auto& ch = Channel(c);
     std::vector<std::string> f;
     if (static_cast<size_t>(c + 1) < parts.size()) f = Split(parts[static_cast<size_t>(c + 1)], '|');
@@ -539,7 +542,7 @@ void TRecording::ApplyViewSettingsText(const std::string& text) {
 std::unique_ptr<TRecording> TRecording::Extract() const {
   const auto& tb = *TimeBase;
   std::vector<int> copied;
-  for (int c = 0; c < ChannelCount; ++c)
+  for (int c = 0; c < ChannelCount(); ++c)
     if (Channel(c).Visible || c == XAxisIndex) copied.push_back(c);
   if (copied.empty()) return nullptr;
   auto r = std::make_unique<TRecording>();
@@ -554,41 +557,38 @@ std::unique_ptr<TRecording> TRecording::Extract() const {
   r->Description = Description;
   r->ApplyTimeShift = ApplyTimeShift;
   r->ShowTableMinMax = ShowTableMinMax;
-  r->HasMinMaxValues = HasMinMaxValues;
-  r->HasTimeStamps = HasTimeStamps;
-  r->HasSubTimes = HasSubTimes;
-  r->HasStates = HasStates;
   r->SampleRate = SampleRate;
   r->TriggerState = TriggerState;
   r->TriggerTime = TriggerTime;
   int from = tb.FirstVisibleIndex;
-  r->RecordCount = std::max(tb.LastVisibleIndex - from + 1, 1);
   r->IsSaved = false;
   r->HasFileName = false;
-  r->ChannelCount = static_cast<int>(copied.size());
   if (from < PreTriggerCount && PreTriggerCount < tb.LastVisibleIndex) {
     r->PreTriggerCount = PreTriggerCount - from;
   } else {
     r->PreTriggerCount = 0;
     r->TriggerState = 0;
   }
-  r->CreateParts();
+  TRecordingShape shape = FShape;
+  shape.RecordCount = std::max(tb.LastVisibleIndex - from + 1, 1);
+  shape.ChannelCount = static_cast<int>(copied.size());
+  r->SetShape(shape);
   auto take = [&](auto& dst, const auto& src, auto fill) {
     for (size_t k = 0; k < dst.size(); ++k) {
       size_t s = static_cast<size_t>(from) + k;
-      dst[k] = s < src.size() && static_cast<int>(s) < RecordCount ? src[s] : fill;
+      dst[k] = s < src.size() && static_cast<int>(s) < RecordCount() ? src[s] : fill;
     }
   };
-  if (HasTimeStamps) {
+  if (HasTimeStamps()) {
     take(r->TimeBase->TimeStamps, tb.TimeStamps, 0u);
-    if (HasSubTimes) {
+    if (HasSubTimes()) {
       r->TimeBase->SubTimes->CopyFrom(*tb.SubTimes);
-      r->TimeBase->SubTimes->Values.assign(static_cast<size_t>(r->RecordCount), 0);
+      r->TimeBase->SubTimes->Values.assign(static_cast<size_t>(r->RecordCount()), 0);
       take(r->TimeBase->SubTimes->Values, tb.SubTimes->Values, 0);
     }
   }
   r->TimeBase->TimeStampHasDate = tb.TimeStampHasDate;
-  if (HasStates) {
+  if (HasStates()) {
     r->States->StateCodeId = States->StateCodeId;
     take(r->States->StateValues, States->StateValues, uint16_t{0});
   }
@@ -598,10 +598,10 @@ std::unique_ptr<TRecording> TRecording::Extract() const {
     auto& dst = r->Channel(static_cast<int>(n));
     dst.CopyFrom(Channel(c));
     dst.Visible = true;
-    size_t cnt = static_cast<size_t>(r->RecordCount);
+    size_t cnt = static_cast<size_t>(r->RecordCount());
     dst.Values.assign(cnt, 0);
     take(dst.Values, Channel(c).Values, kVdr3NoValue);
-    if (HasMinMaxValues) {
+    if (HasMinMaxValues()) {
       dst.MinValues.assign(cnt, 0);
       dst.MaxValues.assign(cnt, 0);
       take(dst.MinValues, Channel(c).MinValues, kVdr3NoValue);
@@ -617,20 +617,20 @@ std::unique_ptr<TRecording> TRecording::Extract() const {
 
 int64_t TRecording::DataSize() const {
   int64_t perRecord = 0;
-  for (int c = 0; c < ChannelCount; ++c)
-    perRecord += (HasMinMaxValues ? 3 : 1) * (Channel(c).Has32BitSize ? 4 : 2);
-  if (HasTimeStamps) perRecord += 4;
-  if (HasStates) perRecord += 2;
-  return perRecord * RecordCount;
+  for (int c = 0; c < ChannelCount(); ++c)
+    perRecord += (HasMinMaxValues() ? 3 : 1) * (Channel(c).Has32BitSize ? 4 : 2);
+  if (HasTimeStamps()) perRecord += 4;
+  if (HasStates()) perRecord += 2;
+  return perRecord * RecordCount();
 }
 
 int TRecording::Append(const TRecording& other) {
-  if (!other.HasTimeStamps || !HasTimeStamps) return AppendNoTimeStamps;
-  if (other.ChannelCount != ChannelCount) return AppendChannelsDiffer;
-  for (int c = 0; c < ChannelCount; ++c)
+  if (!other.HasTimeStamps() || !HasTimeStamps()) return AppendNoTimeStamps;
+  if (other.ChannelCount() != ChannelCount()) return AppendChannelsDiffer;
+  for (int c = 0; c < ChannelCount(); ++c)
     if (Channel(c).Decimals != other.Channel(c).Decimals) return AppendChannelsDiffer;
-  if (other.HasStates != HasStates) return AppendStatesDiffer;
-  if (other.HasMinMaxValues != HasMinMaxValues) return AppendMinMaxDiffer;
+  if (other.HasStates() != HasStates()) return AppendStatesDiffer;
+  if (other.HasMinMaxValues() != HasMinMaxValues()) return AppendMinMaxDiffer;
   if (DataSize() + other.DataSize() > kMaxAppendBytes) return AppendTooLarge;
 
   // Records are ordered by (stamp, sub-time); a missing sub-time counts as 0.
@@ -640,10 +640,10 @@ int TRecording::Append(const TRecording& other) {
   };
   auto keyThis = [&](int i) { return TKey{TimeBase->TimeStamps[static_cast<size_t>(i)], TimeBase->SubTime(i)}; };
   auto keyOther = [&](int j) {
-    return TKey{other.TimeBase->TimeStamps[static_cast<size_t>(j)], HasSubTimes ? other.TimeBase->SubTime(j) : 0};
+    return TKey{other.TimeBase->TimeStamps[static_cast<size_t>(j)], HasSubTimes() ? other.TimeBase->SubTime(j) : 0};
   };
   auto less = [](TKey a, TKey b) { return a.Stamp < b.Stamp || (a.Stamp == b.Stamp && a.Sub < b.Sub); };
-  int n = RecordCount, m = other.RecordCount;
+  int n = RecordCount(), m = other.RecordCount();
 
   // The resulting order: a non-negative entry is a record of this one, a
   // negative entry -(j+1) one of other.
@@ -687,33 +687,33 @@ int TRecording::Append(const TRecording& other) {
   std::vector<uint32_t> stamps(total);
   rebuild(TimeBase->TimeStamps, [&](int i) { return TimeBase->TimeStamps[static_cast<size_t>(i)]; },
           [&](int j) { return other.TimeBase->TimeStamps[static_cast<size_t>(j)]; });
-  if (HasSubTimes)
+  if (HasSubTimes())
     rebuild(TimeBase->SubTimes->Values, [&](int i) { return TimeBase->SubTime(i); },
             [&](int j) { return other.TimeBase->SubTime(j); });
-  if (HasStates)
+  if (HasStates())
     rebuild(States->StateValues, [&](int i) { return States->StateValues[static_cast<size_t>(i)]; },
             [&](int j) { return other.States->StateValues[static_cast<size_t>(j)]; });
-  for (int c = 0; c < ChannelCount; ++c) {
+  for (int c = 0; c < ChannelCount(); ++c) {
     auto& ch = Channel(c);
     const auto& oc = other.Channel(c);
     ch.Has32BitSize = ch.Has32BitSize || oc.Has32BitSize;
     rebuild(ch.Values, [&](int i) { return ch.Values[static_cast<size_t>(i)]; }, [&](int j) { return oc.Value(j); });
-    if (HasMinMaxValues) {
+    if (HasMinMaxValues()) {
       rebuild(ch.MinValues, [&](int i) { return ch.MinValues[static_cast<size_t>(i)]; },
               [&](int j) { return oc.MinValue(j); });
       rebuild(ch.MaxValues, [&](int i) { return ch.MaxValues[static_cast<size_t>(i)]; },
               [&](int j) { return oc.MaxValue(j); });
     }
   }
-  RecordCount = static_cast<int>(total);
+  FShape.RecordCount = static_cast<int>(total);
   ResetView();
   return AppendOk;
 }
 
 bool TRecording::DeleteChannel(int index) {
-  if (index < 0 || index >= ChannelCount || ChannelCount < 2) return false;
+  if (index < 0 || index >= ChannelCount() || ChannelCount() < 2) return false;
   Channels.erase(Channels.begin() + index);
-  --ChannelCount;
+  --FShape.ChannelCount;
   LeftYAxis = DropBit(LeftYAxis, index);
   RightYAxis = DropBit(RightYAxis, index);
   if (XAxisIndex == index)
@@ -735,28 +735,28 @@ bool TRecording::DeleteChannel(int index) {
 }
 
 void TRecording::AddChannel() {
-  if (ChannelCount >= kMaxChannels || ChannelCount == 0) return;
+  if (ChannelCount() >= kMaxChannels || ChannelCount() == 0) return;
   auto ch = std::make_unique<TRecordingSensorWrapper>(*this);
   ch->CopyFrom(Channel(0));
   Channels.push_back(std::move(ch));
-  ++ChannelCount;
+  ++FShape.ChannelCount;
 }
 
 void TRecording::RemoveLastChannel() {
-  if (ChannelCount < 1) return;
+  if (ChannelCount() < 1) return;
   Channels.pop_back();
-  --ChannelCount;
-  LeftYAxis &= ~(1u << ChannelCount);
-  RightYAxis &= ~(1u << ChannelCount);
-  if (XAxisIndex >= ChannelCount) XAxisIndex = -1;
+  --FShape.ChannelCount;
+  LeftYAxis &= ~(1u << ChannelCount());
+  RightYAxis &= ~(1u << ChannelCount());
+  if (XAxisIndex >= ChannelCount()) XAxisIndex = -1;
 }
 
 void TRecording::ExtendViewsForNewChannel() {
-  if (ChannelCount == 0) return;
-  auto& ch = Channel(ChannelCount - 1);
+  if (ChannelCount() == 0) return;
+  auto& ch = Channel(ChannelCount() - 1);
   bool visible = ch.Visible;
   ch.Visible = false;
-  std::string text = ChannelSettingsText(ChannelCount - 1);
+  std::string text = ChannelSettingsText(ChannelCount() - 1);
   ch.Visible = visible;
   FSnapshotCamera.ExtendAll(text);
   FHistory.ExtendAll(text);
@@ -775,12 +775,12 @@ void TRecording::DeleteRemark(int index) {
 }
 
 int TRecording::RemarkRecord(const TRemarkData& remark) const {
-  if (!ApplyTimeShift || remark.AnchorChannel < 0 || remark.AnchorChannel >= ChannelCount) return remark.AnchorIndex;
+  if (!ApplyTimeShift || remark.AnchorChannel < 0 || remark.AnchorChannel >= ChannelCount()) return remark.AnchorIndex;
   return remark.AnchorIndex + Channel(remark.AnchorChannel).TimeShift();
 }
 
 void TRecording::SetRemarkRecord(TRemarkData& remark, int displayed) const {
-  if (!ApplyTimeShift || remark.AnchorChannel < 0 || remark.AnchorChannel >= ChannelCount)
+  if (!ApplyTimeShift || remark.AnchorChannel < 0 || remark.AnchorChannel >= ChannelCount())
     remark.AnchorIndex = displayed;
   else
     remark.AnchorIndex = displayed - Channel(remark.AnchorChannel).TimeShift();
@@ -789,9 +789,9 @@ void TRecording::SetRemarkRecord(TRemarkData& remark, int displayed) const {
 int TRecording::CheckTimeStamps() {
   RepairKind = 0;
   RepairIndex = 0;
-  if (!HasTimeStamps) return 0;
+  if (!HasTimeStamps()) return 0;
   const auto& ts = TimeBase->TimeStamps;
-  for (int i = 0; i + 1 < RecordCount; ++i) {
+  for (int i = 0; i + 1 < RecordCount(); ++i) {
     int64_t drop = static_cast<int64_t>(ts[static_cast<size_t>(i)]) - ts[static_cast<size_t>(i + 1)];
     if (drop <= 0) continue;
     RepairKind = drop > 345600 ? 1 : (drop < 345600 ? 2 : 0);
@@ -804,14 +804,14 @@ int TRecording::CheckTimeStamps() {
 
 void TRecording::RepairTimeStamps() {
   if (RepairKind == 1 && RepairIndex >= 1) {
-    RecordCount = RepairIndex;
+    FShape.RecordCount = RepairIndex;
   } else if (RepairKind == 2) {
     auto& ts = TimeBase->TimeStamps;
-    for (int i = std::max(RepairIndex, 1); i < RecordCount; ++i)
+    for (int i = std::max(RepairIndex, 1); i < RecordCount(); ++i)
       ts[static_cast<size_t>(i)] = ts[static_cast<size_t>(i - 1)] + 1;
   }
   ResetView();
-  StopTime = RecordDateTime(RecordCount - 1);
+  StopTime = RecordDateTime(RecordCount() - 1);
 }
 
 void TRecording::TakeChannelNamesFromComment(bool force) {
@@ -835,7 +835,7 @@ void TRecording::TakeChannelNamesFromComment(bool force) {
   ChannelNames = names;
   if (names.empty()) return;
   HasChannelNames = true;
-  for (int c = 0; c < ChannelCount; ++c) {
+  for (int c = 0; c < ChannelCount(); ++c) {
     std::string name = c < static_cast<int>(names.size()) ? names[static_cast<size_t>(c)] : std::string();
     if (name.empty()) continue;
     auto& ch = Channel(c);

@@ -2,7 +2,7 @@
 // One recording in memory: up to 32 channels of integer samples sharing one
 // time base, optional per-record minimum/maximum values, state words and
 // absolute time stamps, plus the view settings the graph and table show.
-// Every per-record array is a flat vector of RecordCount entries.
+// Every per-record array is a flat array of RecordCount entries.
 
 #include "base/DateTime.h"
 #include "base/FormatSettings.h"
@@ -128,6 +128,17 @@ public:
   int StateCodeId = 0;
 };
 
+// What a recording holds: its channels, its records and which per-record
+// arrays exist. Sub-times exist only with time stamps.
+struct TRecordingShape {
+  int ChannelCount = 0;  // 0…kMaxChannels, without the sub-time channel
+  int RecordCount = 0;
+  bool HasMinMaxValues = false;
+  bool HasTimeStamps = false;
+  bool HasSubTimes = false;
+  bool HasStates = false;
+};
+
 // Compatibility codes of Append.
 enum TAppendResult {
   AppendOk = 0,
@@ -161,8 +172,6 @@ public:
   TDateTime TriggerTime = 0;
   int RecordingType = 0;
   int SimpleCurvMode = 0;
-  int ChannelCount = 0;
-  int RecordCount = 0;
   std::vector<std::unique_ptr<TRecordingSensorWrapper>> Channels;
   std::unique_ptr<TRecordingTimeWrapper> TimeBase;
   std::unique_ptr<TRecordingStateWrapper> States;
@@ -172,7 +181,6 @@ public:
   uint32_t LeftYAxis = 0, RightYAxis = 0;
   int XAxisIndex = -1;
   int ShowTableMinMax = 0;
-  bool HasMinMaxValues = false, HasTimeStamps = false, HasSubTimes = false, HasStates = false;
   int PreTriggerCount = 0;
   int SampleRate = 0;
   int SerialNumber = 0;
@@ -189,10 +197,24 @@ public:
   TRecordingSensorWrapper& Channel(int i) { return *Channels.at(static_cast<size_t>(i)); }
   const TRecordingSensorWrapper& Channel(int i) const { return *Channels.at(static_cast<size_t>(i)); }
 
+  // --- shape
+  int ChannelCount() const { return FShape.ChannelCount; }
+  int RecordCount() const { return FShape.RecordCount; }
+  bool HasMinMaxValues() const { return FShape.HasMinMaxValues; }
+  bool HasTimeStamps() const { return FShape.HasTimeStamps; }
+  bool HasSubTimes() const { return FShape.HasSubTimes; }
+  bool HasStates() const { return FShape.HasStates; }
+  const TRecordingShape& Shape() const { return FShape; }
+
   // --- construction and filling
-  // Creates ChannelCount channels, the time base and the state part from
-  // ChannelCount, RecordCount and the four Has flags.
-  void CreateParts();
+  // The one way to give a recording its parts: ChannelCount channels of
+  // RecordCount zero samples (with minimum and maximum arrays when
+  // HasMinMaxValues), the time base (time stamps and sub-times as the flags
+  // say) and the state part (HasStates). Parts that existed are replaced.
+  // The step of the time base follows RecordingSource and SampleRate as they
+  // are now. A count below 0 counts as 0, channels above kMaxChannels are
+  // dropped.
+  void SetShape(const TRecordingShape& shape);
   // Sets unit, factor and decimals of a record step (see SampleRate).
   void SetupTimeBase();
   void FillFromDeviceLog(const TDeviceLogSource& log, const std::string& sensorId, bool autoName,
@@ -239,6 +261,7 @@ public:
   int64_t DataSize() const;
 
 private:
+  TRecordingShape FShape;
   THistory FHistory;
   TSnapshotCam FSnapshotCamera;
 };

@@ -51,16 +51,15 @@ void ReadSamples(std::istream& in, std::vector<int32_t>& a, size_t n, bool wide,
   }
 }
 
-// Bytes of the binary block for the recording's flags and counts; channels
-// the XML block has not described yet count as 16-bit.
-int64_t BinarySize(const TRecording& r, int fileChannels, bool subTimeWide) {
+// Bytes of the binary block of a recording of that shape with wideChannels
+// 32-bit channels (the others 16-bit).
+int64_t BinarySize(const TRecordingShape& s, int wideChannels, bool subTimeWide) {
   int64_t perRecord = 0;
-  if (r.HasTimeStamps) perRecord += 4;
-  if (r.HasStates) perRecord += 2;
-  if (r.HasSubTimes) perRecord += subTimeWide ? 4 : 2;
-  for (int c = 0; c < fileChannels; ++c)
-    perRecord += (r.HasMinMaxValues ? 3 : 1) * (c < static_cast<int>(r.Channels.size()) && r.Channel(c).Has32BitSize ? 4 : 2);
-  return perRecord * r.RecordCount;
+  if (s.HasTimeStamps) perRecord += 4;
+  if (s.HasStates) perRecord += 2;
+  if (s.HasSubTimes) perRecord += subTimeWide ? 4 : 2;
+  perRecord += (s.HasMinMaxValues ? 3 : 1) * (2 * s.ChannelCount + 2 * wideChannels);
+  return perRecord * s.RecordCount;
 }
 
 void ReadSensor(const TXmlReader& x, TRecordingSensorWrapper& ch) {
@@ -160,10 +159,11 @@ private:
     if (x.TagName() != "GeneralParameters" || x.TagKind() != TXmlTagKind::Empty)
       throw EFileError("Invalid first element in RecordingParameters");
     FFileChannels = x.GetInt("ChannelCount", 0);
-    r.HasMinMaxValues = x.GetBool("HasMinMaxValues", false);
-    r.HasStates = x.GetBool("HasStates", false);
-    r.HasTimeStamps = x.GetBool("HasTimeStamps", false);
-    r.HasSubTimes = x.GetBool("HasSubTimes", false);
+    TRecordingShape shape;
+    shape.HasMinMaxValues = x.GetBool("HasMinMaxValues", false);
+    shape.HasStates = x.GetBool("HasStates", false);
+    shape.HasTimeStamps = x.GetBool("HasTimeStamps", false);
+    shape.HasSubTimes = x.GetBool("HasSubTimes", false);
     int64_t records = x.GetInt("RecordCount", 0);
     r.RecordingSource = Int(x, "RecordingSource", 0);
     r.PreTriggerCount = Int(x, "PreTriggerCount", 0);
@@ -171,20 +171,18 @@ private:
     r.SensorId = Str(x, "SensorId");
     if (records == 0) throw EFileError("Illegal RecordSize 0");
     if (records < 0 || records > INT32_MAX) Corrupt("record count " + std::to_string(records));
-    if (r.HasSubTimes && !r.HasTimeStamps) Corrupt("sub-times without time stamps");
-    const int sub = r.HasSubTimes ? 1 : 0;
+    if (shape.HasSubTimes && !shape.HasTimeStamps) Corrupt("sub-times without time stamps");
+    // The file counts the sub-time channel among its channels.
+    const int sub = shape.HasSubTimes ? 1 : 0;
     if (FFileChannels - sub < 1 || FFileChannels - sub > kMaxChannels)
       Corrupt("channel count " + std::to_string(FFileChannels));
-    r.ChannelCount = static_cast<int>(FFileChannels);
-    r.RecordCount = static_cast<int>(records);
+    shape.ChannelCount = static_cast<int>(FFileChannels) - sub;
+    shape.RecordCount = static_cast<int>(records);
     // Nothing is allocated before the samples could possibly be in the
     // stream: every sample takes at least two bytes.
-    if (BinarySize(r, r.ChannelCount - sub, false) > BytesLeft()) Corrupt("more samples declared than the file holds");
-    // The sub-time channel takes slot 0 while reading and leaves it afterwards.
-    r.CreateParts();
-    FSubTimes = r.HasSubTimes ? r.TimeBase->SubTimes.get() : nullptr;
-    r.ChannelCount -= sub;
-    r.Channels.resize(static_cast<size_t>(r.ChannelCount));
+    if (BinarySize(shape, 0, false) > BytesLeft()) Corrupt("more samples declared than the file holds");
+    r.SetShape(shape);
+    FSubTimes = r.HasSubTimes() ? r.TimeBase->SubTimes.get() : nullptr;
   }
 
   // The channel a "Sensor" element describes: with sub-times, sensor 0 is
@@ -207,8 +205,8 @@ private:
     }
     auto& r = *FRec;
     for (auto& remark : r.Remarks)
-      if (remark.IsAnchored && (remark.AnchorIndex < 0 || remark.AnchorIndex >= r.RecordCount ||
-                                remark.AnchorChannel < 0 || remark.AnchorChannel >= r.ChannelCount))
+      if (remark.IsAnchored && (remark.AnchorIndex < 0 || remark.AnchorIndex >= r.RecordCount() ||
+                                remark.AnchorChannel < 0 || remark.AnchorChannel >= r.ChannelCount()))
         remark.IsAnchored = false;
     r.NormalizeAxes();
     r.TakeChannelNamesFromComment(false);
@@ -239,7 +237,7 @@ private:
     } else if (tag == "Time") {
       r.TimeBase->LoRange = Int(x, "LoRange", 0);
       r.TimeBase->HiRange = Int(x, "HiRange", 100);
-      if (r.HasTimeStamps) r.TimeBase->TimeStampHasDate = x.GetBool("TimeStampHasDate", false);
+      if (r.HasTimeStamps()) r.TimeBase->TimeStampHasDate = x.GetBool("TimeStampHasDate", false);
     } else if (tag == "State") {
       if (r.States) r.States->StateCodeId = Int(x, "StateCodeId", 0);  // ignored without states
     } else if (tag == "Sensor") {
@@ -278,14 +276,15 @@ private:
   void ReadBinaryBlock() {
     auto& r = *FRec;
     bool subWide = FSubTimes && FSubTimes->Has32BitSize;
-    if (BinarySize(r, r.ChannelCount, subWide) > BytesLeft()) Corrupt("more samples declared than the file holds");
-    size_t n = static_cast<size_t>(r.RecordCount);
-    if (r.HasTimeStamps) ReadExact(FIn, r.TimeBase->TimeStamps.data(), n * 4);
-    if (r.HasStates) ReadExact(FIn, r.States->StateValues.data(), n * 2);
+    int wide = static_cast<int>(std::count_if(r.Channels.begin(), r.Channels.end(), [](const auto& ch) { return ch->Has32BitSize; }));
+    if (BinarySize(r.Shape(), wide, subWide) > BytesLeft()) Corrupt("more samples declared than the file holds");
+    size_t n = static_cast<size_t>(r.RecordCount());
+    if (r.HasTimeStamps()) ReadExact(FIn, r.TimeBase->TimeStamps.data(), n * 4);
+    if (r.HasStates()) ReadExact(FIn, r.States->StateValues.data(), n * 2);
     if (FSubTimes) ReadSamples(FIn, FSubTimes->Values, n, subWide, true);
     for (auto& ch : r.Channels) {
       ReadSamples(FIn, ch->Values, n, ch->Has32BitSize);
-      if (r.HasMinMaxValues) {
+      if (r.HasMinMaxValues()) {
         ReadSamples(FIn, ch->MinValues, n, ch->Has32BitSize);
         ReadSamples(FIn, ch->MaxValues, n, ch->Has32BitSize);
       }

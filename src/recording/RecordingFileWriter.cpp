@@ -139,12 +139,12 @@ void WriteRemark(TXmlWriter& w, const TRemarkData& r) {
 }
 
 void WriteGeneral(TXmlWriter& w, const TRecording& r) {
-  w.AddAttrInt("ChannelCount", r.ChannelCount + (r.HasSubTimes ? 1 : 0));
-  w.AddAttrBool("HasMinMaxValues", r.HasMinMaxValues);
-  w.AddAttrBool("HasStates", r.HasStates);
-  w.AddAttrBool("HasTimeStamps", r.HasTimeStamps);
-  w.AddAttrBool("HasSubTimes", r.HasSubTimes);
-  w.AddAttrInt("RecordCount", r.RecordCount);
+  w.AddAttrInt("ChannelCount", r.ChannelCount() + (r.HasSubTimes() ? 1 : 0));
+  w.AddAttrBool("HasMinMaxValues", r.HasMinMaxValues());
+  w.AddAttrBool("HasStates", r.HasStates());
+  w.AddAttrBool("HasTimeStamps", r.HasTimeStamps());
+  w.AddAttrBool("HasSubTimes", r.HasSubTimes());
+  w.AddAttrInt("RecordCount", r.RecordCount());
   w.AddAttrInt("RecordingSource", r.RecordingSource);
   w.AddAttrInt("PreTriggerCount", r.PreTriggerCount);
   w.AddAttrInt("SampleRate", r.SampleRate);
@@ -177,7 +177,7 @@ void WriteViewAndTrigger(TXmlWriter& w, const TRecording& r) {
 
   w.AddAttrInt("LoRange", r.TimeBase->LoRange);
   w.AddAttrInt("HiRange", r.TimeBase->HiRange);
-  if (r.HasTimeStamps) w.AddAttrBool("TimeStampHasDate", r.TimeBase->TimeStampHasDate);
+  if (r.HasTimeStamps()) w.AddAttrBool("TimeStampHasDate", r.TimeBase->TimeStampHasDate);
   w.EmptyElement("Time");
 }
 
@@ -190,12 +190,12 @@ void WriteXmlBlock(std::ostream& out, const TRecording& r) {
   WriteGeneral(w, r);
   WriteDescriptions(w, r);
   WriteViewAndTrigger(w, r);
-  if (r.HasStates) {
+  if (r.HasStates()) {
     w.AddAttrInt("StateCodeId", r.States->StateCodeId);
     w.EmptyElement("State");
   }
   int number = 0;
-  if (r.HasSubTimes) WriteSensor(w, *r.TimeBase->SubTimes, number++);
+  if (r.HasSubTimes()) WriteSensor(w, *r.TimeBase->SubTimes, number++);
   for (const auto& ch : r.Channels) WriteSensor(w, *ch, number++);
 
   w.AddAttrInt("RemarkCount", static_cast<int>(r.Remarks.size()));
@@ -213,13 +213,13 @@ void WriteXmlBlock(std::ostream& out, const TRecording& r) {
 }
 
 void WriteBinaryBlock(std::ostream& out, const TRecording& r) {
-  size_t n = static_cast<size_t>(r.RecordCount);
-  if (r.HasTimeStamps) PutConverted<uint32_t>(out, r.TimeBase->TimeStamps, n, [](uint32_t v) { return v; });
-  if (r.HasStates) PutConverted<uint16_t>(out, r.States->StateValues, n, [](uint16_t v) { return v; });
-  if (r.HasSubTimes) PutSamples(out, r.TimeBase->SubTimes->Values, n, r.TimeBase->SubTimes->Has32BitSize);
+  size_t n = static_cast<size_t>(r.RecordCount());
+  if (r.HasTimeStamps()) PutConverted<uint32_t>(out, r.TimeBase->TimeStamps, n, [](uint32_t v) { return v; });
+  if (r.HasStates()) PutConverted<uint16_t>(out, r.States->StateValues, n, [](uint16_t v) { return v; });
+  if (r.HasSubTimes()) PutSamples(out, r.TimeBase->SubTimes->Values, n, r.TimeBase->SubTimes->Has32BitSize);
   for (const auto& ch : r.Channels) {
     PutSamples(out, ch->Values, n, ch->Has32BitSize);
-    if (r.HasMinMaxValues) {
+    if (r.HasMinMaxValues()) {
       PutSamples(out, ch->MinValues, n, ch->Has32BitSize);
       PutSamples(out, ch->MaxValues, n, ch->Has32BitSize);
     }
@@ -231,7 +231,7 @@ void WriteBinaryBlock(std::ostream& out, const TRecording& r) {
 std::string TRecordingFileWriter::Version(const TRecording& r) {
   if (r.RecordingSource == kSourceTextImport) return std::string(cvrf::kVersionTextImport);
   bool wide = r.RecordingSource == kSourceDevice;
-  for (int c = 0; c < r.ChannelCount; ++c) wide = wide || r.Channel(c).Has32BitSize;
+  for (int c = 0; c < r.ChannelCount(); ++c) wide = wide || r.Channel(c).Has32BitSize;
   return std::string(wide ? cvrf::kVersionWide : cvrf::kVersionOld);
 }
 

@@ -21,9 +21,9 @@ bool ChannelsMatch(const TRecordingSensorWrapper& a, const TRecordingSensorWrapp
 }
 
 bool TimeCompatible(const TRecording& a, const TRecording& b) {
-  return !a.HasTimeStamps && !b.HasTimeStamps && a.SampleRate == b.SampleRate &&
+  return !a.HasTimeStamps() && !b.HasTimeStamps() && a.SampleRate == b.SampleRate &&
          a.PreTriggerCount == b.PreTriggerCount && a.RecordingType == b.RecordingType &&
-         a.RecordCount == b.RecordCount && a.RecordingSource == b.RecordingSource;
+         a.RecordCount() == b.RecordCount() && a.RecordingSource == b.RecordingSource;
 }
 } // namespace
 
@@ -291,9 +291,9 @@ void TRecordingManager::ApplyReference(int index) {
        full = on("FullRange", true), current = on("CurrentRange", true), show = on("ShowMeasurement", true),
        colors = on("ColorAndLines", true), comments = on("Comment", false);
   if (time && TimeCompatible(ref, *target)) target->SetViewRange(ref.TimeBase->LoRange, ref.TimeBase->HiRange);
-  for (int i = 0; i < ref.ChannelCount; ++i) {
+  for (int i = 0; i < ref.ChannelCount(); ++i) {
     const auto& rc = ref.Channel(i);
-    for (int j = 0; j < target->ChannelCount; ++j) {
+    for (int j = 0; j < target->ChannelCount(); ++j) {
       auto& tc = target->Channel(j);
       if (!ChannelsMatch(rc, tc)) continue;
       if (axes) {

@@ -15,10 +15,9 @@ std::string Cli() { return PLOVA_CLI_PATH; }
 
 std::filesystem::path WriteSample(const std::filesystem::path& dir) {
   auto r = MakeRecording(2, 3, true, 86400);
-  r->HasStates = true;
-  r->HasMinMaxValues = true;
-  auto values = r->Channel(1).Values;
-  r->CreateParts();
+  auto shape = r->Shape();
+  shape.HasStates = shape.HasMinMaxValues = true;
+  r->SetShape(shape);
   r->TimeBase->TimeStamps = {86400, 86401, 86402};
   r->States->StateValues = {1, 2, 3};
   r->Channel(0).DeviceName = "Druck";

@@ -50,9 +50,9 @@ TEST(RecordingFile, LayoutHeaderNoticeAndBinaryBlockSize) {
 
 TEST(RecordingFile, RoundTripKeepsModel) {
   auto r = MakeRecording(3, 20, true);
-  r->HasStates = true;
-  r->HasMinMaxValues = true;
-  r->CreateParts();
+  auto shape = r->Shape();
+  shape.HasStates = shape.HasMinMaxValues = true;
+  r->SetShape(shape);
   r->States->StateCodeId = 0x0F0F;
   for (int c = 0; c < 3; ++c) {
     auto& ch = r->Channel(c);
@@ -81,8 +81,8 @@ TEST(RecordingFile, RoundTripKeepsModel) {
   r->SnapshotCamera().AddSnapshot("1|2|3", "view");
   r->ResetView();
   auto back = SaveAndLoad(*r);
-  ASSERT_EQ(back->ChannelCount, 3);
-  EXPECT_EQ(back->RecordCount, 20);
+  ASSERT_EQ(back->ChannelCount(), 3);
+  EXPECT_EQ(back->RecordCount(), 20);
   EXPECT_EQ(back->FileVersion, "VDRWIN_V02_E02");
   EXPECT_EQ(back->Comment, r->Comment);
   EXPECT_EQ(back->InfoStrings, r->InfoStrings);
@@ -133,7 +133,7 @@ TEST(RecordingFile, SubTimeChannelTakesSensorZero) {
   WriteFile(path, MakeRecordingFile(params, bin));
   auto loaded = TRecordingFileReader::ReadFile(path);
   TRecording& r = *loaded;
-  ASSERT_EQ(r.ChannelCount, 2);
+  ASSERT_EQ(r.ChannelCount(), 2);
   EXPECT_EQ(r.TimeBase->SubTimes->DeviceName, "sub");
   EXPECT_EQ(r.Channel(0).DeviceName, "first");
   EXPECT_EQ(r.Channel(1).DeviceName, "second");
@@ -183,7 +183,7 @@ TEST(RecordingFile, ReaderLimitsAndDefaults) {
   EXPECT_EQ(r.TimeBase->TimeUnit, GetText(155));
   EXPECT_EQ(r.InfoStrings, std::vector<std::string>{"x"});
   EXPECT_EQ(r.SnapshotCamera().Count(), 0);
-  EXPECT_FALSE(r.HasStates);
+  EXPECT_FALSE(r.HasStates());
   ASSERT_EQ(r.Remarks.size(), 2u);
   EXPECT_FALSE(r.Remarks[0].IsAnchored);  // record 5 of 1
   EXPECT_TRUE(r.Remarks[1].IsAnchored);
@@ -259,7 +259,7 @@ TEST(RecordingFile, DamagedFilesAreClearErrors) {
                                     bin));
   auto loaded = TRecordingFileReader::ReadFile(path);
   TRecording& r = *loaded;
-  EXPECT_EQ(r.ChannelCount, 32);
+  EXPECT_EQ(r.ChannelCount(), 32);
   EXPECT_EQ(r.Channel(31).Values[0], 31);
 }
 

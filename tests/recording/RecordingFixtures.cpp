@@ -4,11 +4,8 @@ namespace plova::test {
 
 std::unique_ptr<TRecording> MakeRecording(int channels, int records, bool timeStamps, uint32_t firstStamp) {
   auto r = std::make_unique<TRecording>();
-  r->ChannelCount = channels;
-  r->RecordCount = records;
-  r->HasTimeStamps = timeStamps;
   r->RecordingSource = 4;
-  r->CreateParts();
+  r->SetShape({.ChannelCount = channels, .RecordCount = records, .HasTimeStamps = timeStamps});
   for (int c = 0; c < channels; ++c) {
     auto& ch = r->Channel(c);
     ch.DeviceName = "Ch" + std::to_string(c);

@@ -59,11 +59,9 @@ TEST(RecordingModel, StepFromSampleRate) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rate);
     TRecording r;
-    r.ChannelCount = 1;
-    r.RecordCount = 1;
     r.RecordingSource = c.source;
     r.SampleRate = c.rate;
-    r.CreateParts();
+    r.SetShape({.ChannelCount = 1, .RecordCount = 1});
     EXPECT_EQ(r.TimeBase->TimeUnit, c.unit ? std::string(c.unit) : GetText(155));
     EXPECT_EQ(r.TimeBase->TimeFactor, c.factor);
     EXPECT_EQ(r.TimeBase->TimeDecimals, c.decimals);
@@ -117,7 +115,7 @@ TEST(RecordingModel, DeleteChannelMovesAxisBitsAndRemarks) {
   r->History().Add("x");
   r->SnapshotCamera().AddSnapshot("x", "n");
   ASSERT_TRUE(r->DeleteChannel(1));
-  EXPECT_EQ(r->ChannelCount, 3);
+  EXPECT_EQ(r->ChannelCount(), 3);
   EXPECT_EQ(r->LeftYAxis, 0b101u);
   EXPECT_EQ(r->RightYAxis, 0b010u);
   EXPECT_EQ(r->XAxisIndex, 2);
@@ -173,7 +171,7 @@ TEST(RecordingModel, AddChannelExtendsViews) {
   r->History().Add("0|0|10|-1|1|0|0#1|0|100|0|0|0|0@");
   r->SnapshotCamera().AddSnapshot("0|0|10|-1|1|0|0#1|0|100|0|0|0|0", "v");
   r->AddChannel();
-  EXPECT_EQ(r->ChannelCount, 2);
+  EXPECT_EQ(r->ChannelCount(), 2);
   EXPECT_EQ(r->Channel(1).Values, r->Channel(0).Values);
   r->ExtendViewsForNewChannel();
   EXPECT_EQ(r->History().Item(0), "0|0|10|-1|1|0|0#1|0|100|0|0|0|0#0|0|100|0|0|0|0@");
@@ -189,8 +187,8 @@ TEST(RecordingModel, ExtractCopiesVisiblePart) {
   r->SetViewRange(1020, 1040);
   auto e = r->Extract();
   ASSERT_TRUE(e);
-  EXPECT_EQ(e->ChannelCount, 2);
-  EXPECT_EQ(e->RecordCount, 21);
+  EXPECT_EQ(e->ChannelCount(), 2);
+  EXPECT_EQ(e->RecordCount(), 21);
   EXPECT_EQ(e->PreTriggerCount, 10);
   EXPECT_EQ(e->Channel(1).Values[0], 220);
   EXPECT_EQ(e->TimeBase->TimeStamps[0], 1020u);
@@ -206,7 +204,7 @@ TEST(RecordingModel, AppendCompatibilityAndOrder) {
     auto r = base();
     auto o = MakeRecording(2, 5, false);
     EXPECT_EQ(r->Append(*o), AppendNoTimeStamps);
-    EXPECT_EQ(r->RecordCount, 10);
+    EXPECT_EQ(r->RecordCount(), 10);
   }
   {
     auto r = base();
@@ -219,7 +217,9 @@ TEST(RecordingModel, AppendCompatibilityAndOrder) {
   {
     auto r = base();
     auto o = MakeRecording(2, 5, true, 100);
-    o->HasStates = true;
+    auto shape = o->Shape();
+    shape.HasStates = true;
+    o->SetShape(shape);
     EXPECT_EQ(r->Append(*o), AppendStatesDiffer);
   }
   {
@@ -228,7 +228,7 @@ TEST(RecordingModel, AppendCompatibilityAndOrder) {
     auto o = MakeRecording(2, 5, true, 100);
     o->Channel(0).Has32BitSize = true;
     ASSERT_EQ(r->Append(*o), AppendOk);
-    EXPECT_EQ(r->RecordCount, 15);
+    EXPECT_EQ(r->RecordCount(), 15);
     EXPECT_EQ(r->TimeBase->TimeStamps[0], 100u);
     EXPECT_EQ(r->TimeBase->TimeStamps[5], 1000u);
     EXPECT_EQ(r->Channel(1).Values[4], 104);
@@ -265,5 +265,5 @@ TEST(RecordingModel, CheckAndRepairTimeStamps) {
   r->TimeBase->TimeStamps[2] = 10;
   r->CheckTimeStamps();
   r->RepairTimeStamps();
-  EXPECT_EQ(r->RecordCount, 2);
+  EXPECT_EQ(r->RecordCount(), 2);
 }

@@ -104,7 +104,7 @@ std::string ReadAll(const fs::path& p) {
 }
 
 int RecordsIn(const fs::path& p) {
-  return TRecordingFileReader::ReadFile(p)->RecordCount;
+  return TRecordingFileReader::ReadFile(p)->RecordCount();
 }
 
 fs::path Recovery() { return TOvraSensorLog::RecoveryPath(); }

@@ -95,15 +95,13 @@ QString Q(const fs::path& p) { return QString::fromStdString(p.string()); }
 // A small recording file as the recording code writes it.
 void WriteRecording(const fs::path& file, const std::string& channelName = "") {
   TRecording r;
-  r.ChannelCount = 2;
-  r.RecordCount = 20;
   r.RecordingSource = kSourceDevice;
-  r.CreateParts();
-  for (int c = 0; c < r.ChannelCount; ++c) {
+  r.SetShape({.ChannelCount = 2, .RecordCount = 20});
+  for (int c = 0; c < r.ChannelCount(); ++c) {
     auto& ch = r.Channel(c);
     ch.DeviceName = "Ch" + std::to_string(c);
     ch.CustomName = channelName;
-    for (int i = 0; i < r.RecordCount; ++i) ch.Values[static_cast<size_t>(i)] = 100 * c + i;
+    for (int i = 0; i < r.RecordCount(); ++i) ch.Values[static_cast<size_t>(i)] = 100 * c + i;
   }
   r.LeftYAxis = 1;
   r.ResetView();
