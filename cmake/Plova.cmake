@@ -36,3 +36,21 @@ function(plova_gtest name)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST TEST_PREFIX "${name}." DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
+
+# plova_fuzz_target(<name> SOURCES ... CORPUS <dir>... [LIBS ...]): one target
+# per parser of outside input. With PLOVA_FUZZ (clang) it is the libFuzzer
+# binary fuzz_<name>; otherwise the same LLVMFuzzerTestOneInput links into a
+# replay program, and the ctest fuzz_replay_<name> runs it over the corpus
+# folders, so every seed stays a regression test of the normal build.
+function(plova_fuzz_target name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;CORPUS;LIBS" ${ARGN})
+  if(PLOVA_FUZZ)
+    add_executable(fuzz_${name} ${ARG_SOURCES})
+    target_link_libraries(fuzz_${name} PRIVATE plova_base ${ARG_LIBS})
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  else()
+    add_executable(replay_${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    target_link_libraries(replay_${name} PRIVATE plova_base ${ARG_LIBS})
+    add_test(NAME fuzz_replay_${name} COMMAND replay_${name} ${ARG_CORPUS})
+  endif()
+endfunction()
