@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -41,17 +42,40 @@ const std::filesystem::path& BigFile() {
 size_t ModelBytes(const plova::TRecording& r) {
   size_t bytes = r.TimeBase->TimeStamps.capacity() * 4;
   for (const auto& ch : r.Channels)
-    bytes += (ch->Values.capacity() + ch->MinValues.capacity() + ch->MaxValues.capacity()) * 4;
+    bytes += ch->Values.MemoryBytes() + ch->MinValues.MemoryBytes() + ch->MaxValues.MemoryBytes();
   if (r.States) bytes += r.States->StateValues.capacity() * 2;
   return bytes;
 }
 
+// One plain read of the whole file with read(2) in 1 MiB blocks: the floor
+// an open can approach.
+size_t PlainRead(const std::filesystem::path& path, std::vector<char>& buf) {
+  size_t total = 0;
+  int fd = open(path.c_str(), O_RDONLY);
+  ssize_t n;
+  while ((n = read(fd, buf.data(), buf.size())) > 0) total += static_cast<size_t>(n);
+  close(fd);
+  return total;
+}
+
+// Each iteration also reads the same bytes plainly, untimed, so that
+// open_per_plain_read compares the two in the same run and cache state.
 void BM_RecordingOpen(benchmark::State& state) {
+  using TClock = std::chrono::steady_clock;
   const auto& path = BigFile();
   size_t fileBytes = std::filesystem::file_size(path);
+  std::vector<char> buf(1 << 20);
+  std::chrono::duration<double> openTime{0}, readTime{0};
   size_t model = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    auto t0 = TClock::now();
+    benchmark::DoNotOptimize(PlainRead(path, buf));
+    readTime += TClock::now() - t0;
+    state.ResumeTiming();
+    auto t1 = TClock::now();
     auto r = plova::TRecordingFileReader::ReadFile(path);
+    openTime += TClock::now() - t1;
     model = ModelBytes(*r);
     benchmark::DoNotOptimize(r->RecordCount());
   }
@@ -59,6 +83,7 @@ void BM_RecordingOpen(benchmark::State& state) {
   double raw = static_cast<double>(kChannels) * kRecords * 2 + kRecords * 4.0;
   state.counters["model_bytes_per_raw_byte"] = static_cast<double>(model) / raw;
   state.counters["model_MB"] = static_cast<double>(model) / 1e6;
+  state.counters["open_per_plain_read"] = openTime.count() / readTime.count();
 }
 
 void BM_RecordingSave(benchmark::State& state) {
@@ -73,17 +98,12 @@ void BM_RecordingSave(benchmark::State& state) {
   std::filesystem::remove(out);
 }
 
-// The floor: the same bytes read with read(2) in 1 MiB blocks.
+// The floor on its own: the same bytes read with read(2) in 1 MiB blocks.
 void BM_ReadReference(benchmark::State& state) {
   const auto& path = BigFile();
   std::vector<char> buf(1 << 20);
   size_t total = 0;
-  for (auto _ : state) {
-    int fd = open(path.c_str(), O_RDONLY);
-    ssize_t n;
-    while ((n = read(fd, buf.data(), buf.size())) > 0) total += static_cast<size_t>(n);
-    close(fd);
-  }
+  for (auto _ : state) total += PlainRead(path, buf);
   state.SetBytesProcessed(static_cast<int64_t>(total));
 }
 

@@ -66,7 +66,7 @@ void TRecordingSensorWrapper::SetTimeShift(int shift) {
   FTimeShift = shift;
 }
 
-int32_t TRecordingSensorWrapper::At(const std::vector<int32_t>& a, int i) const {
+int32_t TRecordingSensorWrapper::At(const TSampleArray& a, int i) const {
   int64_t k = i;
   if (FTimeShift != 0 && FRecording->ApplyTimeShift) k -= FTimeShift;
   if (k < 0 || k >= FRecording->RecordCount() || k >= static_cast<int64_t>(a.size())) return kVdr3NoValue;
@@ -684,7 +684,6 @@ int TRecording::Append(const TRecording& other) {
     for (size_t k = 0; k < total; ++k) out[k] = order[k] >= 0 ? fromThis(order[k]) : fromOther(-order[k] - 1);
     arr = std::move(out);
   };
-  std::vector<uint32_t> stamps(total);
   rebuild(TimeBase->TimeStamps, [&](int i) { return TimeBase->TimeStamps[static_cast<size_t>(i)]; },
           [&](int j) { return other.TimeBase->TimeStamps[static_cast<size_t>(j)]; });
   if (HasSubTimes())

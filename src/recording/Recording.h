@@ -8,6 +8,7 @@
 #include "base/FormatSettings.h"
 #include "base/Vdr3Utils.h"
 #include "recording/History.h"
+#include "recording/SampleArray.h"
 #include "recording/SnapshotCam.h"
 
 #include <cstdint>
@@ -57,7 +58,7 @@ class TRecordingSensorWrapper : public TRecordingWrapper {
 public:
   using TRecordingWrapper::TRecordingWrapper;
 
-  std::vector<int32_t> Values, MinValues, MaxValues;
+  TSampleArray Values, MinValues, MaxValues;
   int Style = 0;
   int ColorIndex = 0;
   bool Has32BitSize = false;
@@ -101,7 +102,7 @@ public:
   void CopyFrom(const TRecordingSensorWrapper& other);
 
 private:
-  int32_t At(const std::vector<int32_t>& a, int i) const;
+  int32_t At(const TSampleArray& a, int i) const;
   int FTimeShift = 0;
 };
 

@@ -35,20 +35,22 @@ void ReadExact(std::istream& in, void* dst, size_t bytes) {
   if (static_cast<size_t>(in.gcount()) != bytes) throw EXmlError(kReadError);
 }
 
-void ReadSamples(std::istream& in, std::vector<int32_t>& a, size_t n, bool wide, bool unsignedNarrow = false) {
-  a.resize(n);
-  if (wide) {
-    ReadExact(in, a.data(), n * 4);
-    return;
-  }
-  std::vector<int16_t> tmp(n);
-  ReadExact(in, tmp.data(), n * 2);
-  for (size_t k = 0; k < n; ++k) {
-    if (unsignedNarrow)
-      a[k] = static_cast<uint16_t>(tmp[k]);
-    else
-      a[k] = tmp[k] == INT16_MIN ? kVdr3NoValue : tmp[k];
-  }
+// A sample array takes 16-bit entries in the file's own form, so both
+// widths are one block read straight into the array.
+void ReadSamples(std::istream& in, TSampleArray& a, size_t n, bool wide) {
+  if (wide)
+    ReadExact(in, a.OverwriteWide(n), n * 4);
+  else
+    ReadExact(in, a.OverwriteNarrow(n), n * 2);
+}
+
+// 16-bit sub-times are unsigned (0…65535): they need 32-bit entries.
+void ReadSubTimes(std::istream& in, TSampleArray& a, size_t n, bool wide) {
+  if (wide) return ReadSamples(in, a, n, true);
+  std::vector<uint16_t> file(n);
+  ReadExact(in, file.data(), n * 2);
+  int32_t* values = a.OverwriteWide(n);
+  std::copy(file.begin(), file.end(), values);
 }
 
 // Bytes of the binary block of a recording of that shape with wideChannels
@@ -281,7 +283,7 @@ private:
     size_t n = static_cast<size_t>(r.RecordCount());
     if (r.HasTimeStamps()) ReadExact(FIn, r.TimeBase->TimeStamps.data(), n * 4);
     if (r.HasStates()) ReadExact(FIn, r.States->StateValues.data(), n * 2);
-    if (FSubTimes) ReadSamples(FIn, FSubTimes->Values, n, subWide, true);
+    if (FSubTimes) ReadSubTimes(FIn, FSubTimes->Values, n, subWide);
     for (auto& ch : r.Channels) {
       ReadSamples(FIn, ch->Values, n, ch->Has32BitSize);
       if (r.HasMinMaxValues()) {

@@ -68,9 +68,9 @@ void Put(std::ostream& out, const void* data, size_t bytes) {
 }
 
 // Writes n entries of a, converted by encode, in pieces of bounded size;
-// entries missing from a are written as encode(0)'s zero.
-template <class TOut, class TIn, class F>
-void PutConverted(std::ostream& out, const std::vector<TIn>& a, size_t n, F encode) {
+// entries missing from a are written as zero.
+template <class TOut, class TArray, class F>
+void PutConverted(std::ostream& out, const TArray& a, size_t n, F encode) {
   constexpr size_t kPiece = 1 << 15;
   std::vector<TOut> piece;
   piece.reserve(std::min(n, kPiece));
@@ -87,13 +87,24 @@ int16_t Narrow(int32_t v) {
   return v == kVdr3NoValue ? INT16_MIN : static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFF));
 }
 
-void PutSamples(std::ostream& out, const std::vector<int32_t>& a, size_t n, bool wide) {
-  if (wide && a.size() >= n)
-    Put(out, a.data(), n * 4);
+// An array whose entries are stored as the file wants them goes out in one
+// piece.
+void PutSamples(std::ostream& out, const TSampleArray& a, size_t n, bool wide) {
+  const void* asStored = wide ? static_cast<const void*>(a.WideData()) : static_cast<const void*>(a.NarrowData());
+  if (asStored && a.size() >= n)
+    Put(out, asStored, n * (wide ? 4 : 2));
   else if (wide)
     PutConverted<int32_t>(out, a, n, [](int32_t v) { return v; });
   else
     PutConverted<int16_t>(out, a, n, Narrow);
+}
+
+template <class T>
+void PutArray(std::ostream& out, const std::vector<T>& a, size_t n) {
+  if (a.size() >= n)
+    Put(out, a.data(), n * sizeof(T));
+  else
+    PutConverted<T>(out, a, n, [](T v) { return v; });
 }
 
 void WriteSensor(TXmlWriter& w, const TRecordingSensorWrapper& ch, int number) {
@@ -214,8 +225,8 @@ void WriteXmlBlock(std::ostream& out, const TRecording& r) {
 
 void WriteBinaryBlock(std::ostream& out, const TRecording& r) {
   size_t n = static_cast<size_t>(r.RecordCount());
-  if (r.HasTimeStamps()) PutConverted<uint32_t>(out, r.TimeBase->TimeStamps, n, [](uint32_t v) { return v; });
-  if (r.HasStates()) PutConverted<uint16_t>(out, r.States->StateValues, n, [](uint16_t v) { return v; });
+  if (r.HasTimeStamps()) PutArray(out, r.TimeBase->TimeStamps, n);
+  if (r.HasStates()) PutArray(out, r.States->StateValues, n);
   if (r.HasSubTimes()) PutSamples(out, r.TimeBase->SubTimes->Values, n, r.TimeBase->SubTimes->Has32BitSize);
   for (const auto& ch : r.Channels) {
     PutSamples(out, ch->Values, n, ch->Has32BitSize);
