@@ -463,6 +463,10 @@ void TOvraSensorNet::LogoffDevice() {
 void TOvraSensorNet::AutoReconnect() {
   if (!FConnection.AutoConnect() || FReconnectTried) return;
   FReconnectTried = true;
+  ConnectWithNotice();
+}
+
+void TOvraSensorNet::ConnectWithNotice() {
   TOvraSensorNetUser& user = User();
   try {
     user.AutoConnectState(GetText(txt::Restoring));

@@ -117,6 +117,10 @@ public:
   TOvraLogonResult LogonDevice();
   void LogoffDevice();
   void AutoReconnect();
+  // Opens the port and connects the devices on it under the reconnection
+  // notice, as the automatic reconnection does; a failure closes the port
+  // again. Never raises: the caller looks at HasLiveConnection afterwards.
+  void ConnectWithNotice();
   // The command console logs on and off by itself.
   void SetLoggedOn(bool on) { FLoggedOn = on; }
 

@@ -9,13 +9,16 @@
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
 #include "ui/common/EntryChecks.h"
+#include "ui/common/MenuMnemonics.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/common/RadioGroup.h"
+#include "ui/common/UiLanguage.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,6 +54,73 @@ class TApplyTextsTest : public QObject {
   Q_OBJECT
 private slots:
   void init() { SelectLanguage("en"); }
+
+  // A menu entry's Alt key: a free letter starting a word, else any free
+  // letter; literal ampersands stay literal.
+  void MnemonicsPickAFreeLetter_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("used");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first letter") << "File" << "" << "&File";
+    QTest::newRow("next word") << "Save as..." << "s" << "Save &as...";
+    QTest::newRow("any letter") << "Save all" << "sa" << "Sa&ve all";
+    QTest::newRow("upper case taken") << "Extras" << "e" << "E&xtras";
+    QTest::newRow("umlaut") << QString::fromUtf8("Geräte") << "g" << QString::fromUtf8("G&eräte");
+    QTest::newRow("ampersand") << "Tom & Jerry" << "t" << "Tom && &Jerry";
+    QTest::newRow("no letter left") << "..." << "" << "...";
+  }
+  void MnemonicsPickAFreeLetter() {
+    QFETCH(QString, caption);
+    QFETCH(QString, used);
+    QFETCH(QString, expected);
+    QCOMPARE(WithMnemonic(caption, used), expected);
+  }
+
+  // A bar's menus and their entries each get letters of their own; a
+  // letter the text marks itself is kept, entries without a text-table
+  // name are left alone.
+  void MenuBarGetsItsMnemonics() {
+    QWidget window;
+    auto* bar = new QMenuBar(&window);
+    auto* file = bar->addMenu("File");
+    file->setObjectName("x1xFileMenu");
+    auto* format = bar->addMenu("Format");
+    format->setObjectName("x2xFormatMenu");
+    QAction* given = file->addAction("&Options");
+    given->setObjectName("x3xOptionsItem");
+    QAction* open = file->addAction("Open");
+    open->setObjectName("x4xOpenItem");
+    file->addSeparator();
+    QAction* recent = file->addAction("1.  a.cvrf");
+    AssignMenuMnemonics(bar);
+    QCOMPARE(file->title(), "&File");
+    QCOMPARE(format->title(), "F&ormat");
+    QCOMPARE(given->text(), "&Options");
+    QCOMPARE(open->text(), "O&pen");
+    QCOMPARE(recent->text(), "1.  a.cvrf");
+    AssignMenuMnemonics(bar);  // once given, a letter stays
+    QCOMPARE(open->text(), "O&pen");
+  }
+
+  // Qt's own words (key names, file dialog texts) follow the language.
+  void QtWordsFollowTheLanguage_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("del");
+    QTest::newRow("German") << "de" << "Strg+O" << "Entf";
+    QTest::newRow("French") << "fr" << "Ctrl+O" << "Suppr";
+    QTest::newRow("English") << "en" << "Ctrl+O" << "Del";
+  }
+  void QtWordsFollowTheLanguage() {
+    QFETCH(QString, language);
+    QFETCH(QString, open);
+    QFETCH(QString, del);
+    SelectUiLanguage(language.toStdString());
+    QCOMPARE(QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText), open);
+    QCOMPARE(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText), del);
+    QCOMPARE(CurrentLanguage(), LanguageFromCode(language.toStdString()));
+    SelectUiLanguage("en");
+  }
 
   void ParsesNames_data() {
     QTest::addColumn<QString>("name");

@@ -18,6 +18,7 @@
 #include "ui/common/PromptBox.h"
 #include "ui/connection/V24ExtendedSettingsForm.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -527,6 +528,143 @@ private slots:
     });
     window.x18xSettingsLabelClick();
     QCOMPARE(opened, QString("OvraV24ExtendedSettingsForm"));
+  }
+
+  // Opened over a live link the window says so at once, although the
+  // devices' text reaches it only after it was built.
+  void ConnectionWindowShowsALiveLinkWhenOpened() {
+    TPty a;
+    TOvraConnection connection;
+    connection.SetPortPath(a.Path);
+    connection.OpenPort();
+    TOvraConnectionForm window(connection);
+    window.DevicesText = [] { return std::string("OVRA-TH 000815"); };
+    window.show();
+    QCOMPARE(window.StateLabel()->text(), QString("Connected with <b>OVRA-TH 000815</b>"));
+    window.DevicesText = [] { return std::string(); };
+    window.Refresh();
+    QCOMPARE(window.StateLabel()->text(), QString("No connection exists"));
+  }
+
+  // Connect on a closed direct line opens it first; on a modem or network
+  // route, which is dialled or connected by Open, it sends nothing and says
+  // which step comes first.
+  void ConnectBeforeOpen_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("direct") << int(TOvraConnection::kModeDirect) << true << QString();
+    QTest::newRow("modem") << int(TOvraConnection::kModeModem) << false
+                           << QString("The link is not open yet.\nClick \"Open\" first, then \"Connect\".");
+    QTest::newRow("network") << int(TOvraConnection::kModeNetwork) << false
+                             << QString("The link is not open yet.\nClick \"Open\" first, then \"Connect\".");
+  }
+  void ConnectBeforeOpen() {
+    QFETCH(int, mode);
+    QFETCH(bool, asked);
+    QFETCH(QString, message);
+    TPty a;
+    TOvraConnection connection;
+    connection.SetPortPath(a.Path);
+    connection.SetConnectionMode(static_cast<uint8_t>(mode));
+    TOvraConnectionForm window(connection);
+    bool askedDevices = false;
+    window.OnConnectDevices = [&] {
+      askedDevices = connection.IsLinkUp();
+      return true;
+    };
+    QString shown;
+    if (!message.isEmpty()) CatchMessage(shown);
+    window.x4xConnectLabelClick();
+    QCOMPARE(askedDevices, asked);
+    QCOMPARE(shown, message);
+    if (mode == TOvraConnection::kModeDirect) QVERIFY(connection.IsPortOpen());
+  }
+
+  // A route chosen and left with Cancel goes back, its link untouched; one
+  // kept with OK ends the link of the route the window opened with.
+  void ModeChoiceCountsOnOk() {
+    TPty a;
+    TOvraConnection connection;
+    connection.SetPortPath(a.Path);
+    connection.OpenPort();
+    int forgotten = 0;
+    {
+      TOvraConnectionForm window(connection);
+      window.OnForgetDevices = [&] { ++forgotten; };
+      window.ModeButton(TOvraConnection::kModeNetwork)->click();
+      window.reject();
+    }
+    QCOMPARE(connection.ConnectionMode(), uint8_t{TOvraConnection::kModeDirect});
+    QVERIFY(connection.IsLinkUp());
+    QCOMPARE(forgotten, 0);
+    TOvraConnectionForm window(connection);
+    window.OnForgetDevices = [&] { ++forgotten; };
+    window.ModeButton(TOvraConnection::kModeNetwork)->click();
+    window.accept();
+    QCOMPARE(connection.ConnectionMode(), uint8_t{TOvraConnection::kModeNetwork});
+    QCOMPARE(forgotten, 1);
+    connection.SetConnectionMode(TOvraConnection::kModeDirect);
+    QVERIFY(!connection.IsPortOpen());
+  }
+
+  // Every dialog answers Enter with OK and Escape with Cancel, and Tab
+  // reaches its command labels, which Space runs.
+  void DialogsAnswerTheKeyboard() {
+    TOvraConnection connection;
+    connection.SetIpAddress("10.0.0.7");
+    {
+      TOvraEthernetSettingsForm form(connection);
+      form.show();
+      QVERIFY(QTest::qWaitForWindowActive(&form));
+      form.Field()->setFocus();
+      form.Field()->setText("10.0.0.8");
+      QTest::keyClick(form.Field(), Qt::Key_Return);
+      QCOMPARE(form.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(connection.IpAddress(), std::string("10.0.0.8"));
+    {
+      TOvraEthernetSettingsForm form(connection);
+      form.show();
+      QVERIFY(QTest::qWaitForWindowActive(&form));
+      form.Field()->setText("10.0.0.9");
+      QTest::keyClick(form.Field(), Qt::Key_Escape);
+      QVERIFY(!form.isVisible());
+      QCOMPARE(form.result(), int(QDialog::Rejected));
+    }
+    QCOMPARE(connection.IpAddress(), std::string("10.0.0.8"));
+    TOvraEthernetSettingsForm form(connection);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.Field()->setFocus();
+    auto* ok = form.findChild<QLabel*>("OkLabel");
+    for (int i = 0; i < 20 && QApplication::focusWidget() != ok; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ok));
+    QVERIFY(ok->font().underline());  // the focus shows
+    QTest::keyClick(ok, Qt::Key_Space);
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+  }
+
+  // The port the connection is set to (a pseudo-terminal given on the
+  // command line) and the ports of PLOVA_EXTRA_PORTS are listed in every
+  // scan mode; the port this program holds is not "in use".
+  void InterfaceDialogListsTheCurrentPort() {
+    TPty a, b;
+    TOvraConnection connection;
+    connection.SetPortPath(a.Path);
+    connection.OpenPort();
+    qputenv("PLOVA_EXTRA_PORTS", QByteArray::fromStdString(b.Path));
+    TOvraV24ExtendedSettingsForm form(connection, kNoSysTty);
+    for (int mode = 0; mode < 3; ++mode) {
+      form.ScanModeGroup()->findChildren<QRadioButton*>().value(mode)->click();
+      QStringList items;
+      for (int i = 0; i < form.PortBox()->count(); ++i) items << form.PortBox()->itemText(i);
+      QCOMPARE(items, QStringList({QString::fromStdString(TOvraV24Port::DeviceName(a.Path)),
+                                   QString::fromStdString(TOvraV24Port::DeviceName(b.Path))}));
+      QCOMPARE(form.ChosenPath(), a.Path);
+    }
+    qunsetenv("PLOVA_EXTRA_PORTS");
+    QVERIFY(!form.findChild<QLabel*>("x9xScanHintLabel")->text().isEmpty());
   }
 
   // Beyond the devices the kernel found, the other scan modes list its

@@ -7,6 +7,7 @@
 #include "ui/common/FilenameInputForm.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/common/ProgressForm.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/common/PromptBox.h"
 
 #include <QComboBox>
@@ -138,6 +139,40 @@ private slots:
     const QRect area = form.screen()->availableGeometry();
     QVERIFY(area.contains(form.frameGeometry()));
     form.Press(mr::Ok);
+  }
+
+  // A window's frame is moved inside the area, and shrunk where it is
+  // larger, never below its minimum size.
+  void FitInsideKeepsTheFrameOnScreen_data() {
+    QTest::addColumn<QRect>("client");
+    QTest::addColumn<QSize>("minimum");
+    QTest::addColumn<QRect>("expected");
+    // The area is 0,0 1280x800; the frame has a 1-pixel border and a title
+    // bar of 24.
+    QTest::newRow("inside") << QRect(100, 100, 400, 300) << QSize(0, 0) << QRect(100, 100, 400, 300);
+    QTest::newRow("below the screen") << QRect(100, 700, 760, 560) << QSize(0, 0) << QRect(100, 239, 760, 560);
+    QTest::newRow("over the top") << QRect(-20, 0, 400, 300) << QSize(0, 0) << QRect(1, 25, 400, 300);
+    QTest::newRow("larger than the screen") << QRect(0, 0, 1440, 960) << QSize(640, 380) << QRect(1, 25, 1278, 774);
+    QTest::newRow("minimum wins") << QRect(0, 0, 100, 100) << QSize(2000, 100) << QRect(1, 25, 2000, 100);
+  }
+  void FitInsideKeepsTheFrameOnScreen() {
+    QFETCH(QRect, client);
+    QFETCH(QSize, minimum);
+    QFETCH(QRect, expected);
+    QCOMPARE(FitInside(client, QMargins(1, 25, 1, 1), QRect(0, 0, 1280, 800), minimum), expected);
+  }
+
+  // The progress window opens over its parent, inside the screen even when
+  // the parent sits at the screen's bottom edge.
+  void ProgressWindowOpensInsideTheScreen() {
+    QWidget parent;
+    const QRect area = parent.screen()->availableGeometry();
+    parent.setGeometry(area.left(), area.bottom() - 60, 300, 50);
+    parent.show();
+    TOvraProgressForm form(&parent);
+    form.Start("Download", true, true);
+    QVERIFY(area.contains(form.frameGeometry()));
+    form.Finish();
   }
 
   void MessageBoxMapsPlatformFlags() {

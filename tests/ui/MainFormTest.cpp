@@ -19,6 +19,8 @@
 #include "ui/main/OptionsSettingsForm.h"
 #include "ui/main/ProcessMarker.h"
 #include "ui/device/HtmlViewForm.h"
+#include "ui/device/SensorForm.h"
+#include "e2e/SimHarness.h"
 #include "ui/common/SystemFormat.h"
 #include "ovra/sensor/SensorLog.h"
 #include "base/HtmlPage.h"
@@ -31,6 +33,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSet>
 #include <QMenu>
 #include <QMimeData>
 #include <QRadioButton>
@@ -127,6 +133,26 @@ TMainFormOptions WithFake(TFakeRecordings** fake = nullptr, std::vector<std::str
 
 QAction* MenuOf(QWidget* form, const char* name) { return form->findChild<QMenu*>(name)->menuAction(); }
 
+// A menu caption as the text table has it, without the Alt-key marker the
+// menus add.
+QString Plain(QString caption) { return caption.remove('&'); }
+
+// Closes every connection window that opens while it lives (the device
+// window asks for the connection settings when no link is open).
+class TConnectionCloser {
+public:
+  TConnectionCloser() {
+    QObject::connect(&FTimer, &QTimer::timeout, [] {
+      if (auto* form = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        if (form->objectName() == "OvraConnectionForm") form->reject();
+    });
+    FTimer.start(5);
+  }
+
+private:
+  QTimer FTimer;
+};
+
 // Runs a real event loop (one that waits, so idle passes happen) until cond
 // holds or the deadline passes.
 bool RunUntil(const std::function<bool()>& cond, int deadlineMs = 5000) {
@@ -191,8 +217,124 @@ private slots:
     QVERIFY(!MenuOf(form.get(), "x32xGraphicMenuItem")->isEnabled());
     QVERIFY(!MenuOf(form.get(), "x49xEditMenuItem")->isEnabled());
     // Captions come from the text table by the number in the name.
-    QCOMPARE(form->findChild<QMenu*>("x05xFileMenuItem")->title(), QString::fromLatin1(GetText(71)));
-    QCOMPARE(form->findChild<QAction*>("x68xExportAllMenuItem")->text(), QString::fromLatin1(GetText(134)));
+    QCOMPARE(Plain(form->findChild<QMenu*>("x05xFileMenuItem")->title()), QString::fromLatin1(GetText(71)));
+    QCOMPARE(Plain(form->findChild<QAction*>("x68xExportAllMenuItem")->text()), QString::fromLatin1(GetText(134)));
+  }
+
+  // Alt and the caption's marked letter open a menu; the marks are derived
+  // from the captions of the language in use, one letter per menu, and the
+  // shortcuts speak the same language.
+  void MenusOpenWithAltKeys_data() {
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("bar");
+    QTest::addColumn<QString>("openShortcut");
+    QTest::newRow("English") << "en"
+                             << QStringList{"&File", "&View", "&Graph", "&Edit", "&Units", "E&xtras", "&Help"}
+                             << "Ctrl+O";
+    QTest::newRow("German") << "de"
+                            << QStringList{"&Datei", "&Anzeige", "&Grafik", "&Bearbeiten",
+                                           QString::fromUtf8("G&eräte"), "E&xtras", "&Hilfe"}
+                            << "Strg+O";
+  }
+  void MenusOpenWithAltKeys() {
+    QFETCH(QString, language);
+    QFETCH(QStringList, bar);
+    QFETCH(QString, openShortcut);
+    WriteConfig(true, language.toStdString());
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    QStringList titles;
+    for (QAction* a : form->menuBar()->actions()) titles << a->text();
+    QCOMPARE(titles, bar);
+    auto* open = form->findChild<QAction*>("x06xOpenMenuItem");
+    QCOMPARE(open->shortcut().toString(QKeySequence::NativeText), openShortcut);
+    QStringList letters;
+    for (QAction* a : form->findChild<QMenu*>("x05xFileMenuItem")->actions())
+      if (a->text().contains('&')) letters << a->text().section('&', 1).left(1).toLower();
+    QCOMPARE(letters.size(), QSet<QString>(letters.begin(), letters.end()).size());
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto* file = form->findChild<QMenu*>("x05xFileMenuItem");
+    QTest::keyClick(form.get(), bar[0].at(bar[0].indexOf('&') + 1).toLatin1(), Qt::AltModifier);
+    QTRY_VERIFY(file->isVisible());
+    file->close();
+  }
+
+  // After an unclean exit the message and the window behind it speak the
+  // configured language.
+  void UncleanExitMessageOverATranslatedWindow() {
+    WriteConfig(false, "fr");
+    QString titleAtMessage;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      auto* message = qobject_cast<TOvraMessageForm*>(QApplication::activeModalWidget());
+      if (!message || !message->isVisible()) return;
+      if (auto* main = qobject_cast<QMainWindow*>(message->parentWidget()))
+        titleAtMessage = Plain(main->findChild<QMenu*>("x05xFileMenuItem")->title());
+      message->Press(mr::Ok);
+    });
+    watch.start(5);
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    QCOMPARE(titleAtMessage, QString::fromLatin1(GetTextIn(TLanguage::French, 71)));
+  }
+
+  // The device window is modal, but modeless while the traffic log is open,
+  // so the log keeps following and its commands answer.
+  void DeviceWindowBesideTheTrafficLog() {
+    WriteConfig(true);
+    auto form = Started(WithFake());
+    QVERIFY(form);
+    TConnectionCloser closer;
+    auto* device = form->findChild<QAction*>("x56xKpDeviceMenuItem");
+    device->trigger();
+    QPointer<TOvraSensorForm> window = form->findChild<TOvraSensorForm*>();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowModality(), Qt::WindowModal);
+    window->close();
+    QTRY_VERIFY(!window);
+
+    auto* log = TOvraV24LogForm::Open(form->Connection().Serial(), form.get());
+    device->trigger();
+    window = form->findChild<TOvraSensorForm*>();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowModality(), Qt::NonModal);
+    window->close();
+    log->close();
+  }
+
+  // A restart puts the window exactly where it was; without a stored place
+  // the first start fits the screen whatever its size.
+  void RestartKeepsThePlacement() {
+    WriteConfig(true);
+    const QRect place(37, 41, 700, 420);
+    {
+      auto form = Started(WithFake());
+      QVERIFY(form);
+      const QRect area = form->screen()->availableGeometry();
+      QVERIFY2(area.contains(form->frameGeometry()), "first start inside the screen");
+      form->setGeometry(place);
+      QVERIFY(form->close());
+    }
+    for (int restart = 0; restart < 2; ++restart) {
+      auto form = Started(WithFake());
+      QVERIFY(form);
+      QCOMPARE(form->geometry(), place);
+      QVERIFY(form->close());
+    }
+  }
+
+  // --port: the line is opened and the device connected at start.
+  void CommandLinePortConnectsAtStart() {
+    WriteConfig(true);
+    test::TSimProcess sim({});
+    TMainFormOptions options = WithFake();
+    options.PortPath = sim.Link();
+    auto form = Started(std::move(options));
+    QVERIFY(form);
+    QVERIFY(RunUntil([&] { return form->findChild<QLabel*>("ConnectionStateLabel")->text().contains(QString::fromLatin1(GetText(695))); }));
+    QVERIFY(form->Connection().IsPortOpen());
   }
 
   void DroppedFilesAreHandledInDropOrder() {
@@ -354,7 +496,7 @@ private slots:
       return;
     }
     QCOMPARE(form->Config().Language(), std::string("de"));
-    QCOMPARE(form->findChild<QMenu*>("x05xFileMenuItem")->title(),
+    QCOMPARE(Plain(form->findChild<QMenu*>("x05xFileMenuItem")->title()),
              QString::fromLatin1(GetTextIn(TLanguage::German, 71)));
     TApplicationConfig saved;
     saved.Load();
@@ -430,8 +572,9 @@ private slots:
     auto form = Started(WithFake());
     QVERIFY(form);
     const QRect area = form->screen()->availableGeometry();
-    QCOMPARE(form->width(), area.width());
-    QCOMPARE(form->x(), area.left());
+    // The frame, title bar included, is what has to stay inside.
+    QCOMPARE(form->frameGeometry().width(), area.width());
+    QCOMPARE(form->frameGeometry().x(), area.left());
     QCOMPARE(form->height(), std::max(500, form->minimumHeight()));
   }
 
@@ -564,7 +707,7 @@ private slots:
     form->findChild<QAction*>("x21xOptionsMenuItem")->trigger();
     QCOMPARE(gEvents.size(), 1);  // the question whether to create the folder
     QCOMPARE(form->Config().Language(), std::string("fr"));
-    QCOMPARE(form->findChild<QMenu*>("x05xFileMenuItem")->title(),
+    QCOMPARE(Plain(form->findChild<QMenu*>("x05xFileMenuItem")->title()),
              QString::fromLatin1(GetTextIn(TLanguage::French, 71)));
     QVERIFY(fs::is_directory(folder));
     QCOMPARE(form->Config().WorkingDirectory(), folder.string());

@@ -206,6 +206,10 @@ private slots:
     QVERIFY(fs::exists(Recovery()));
     QVERIFY(!fs::exists(folder / "Recording 3-00003.cvrf"));
     QVERIFY(rig.Page->ResumeCommand()->isVisibleTo(rig.Page.get()));
+    // The cut line counts as lost: the device window will close it, so
+    // nothing goes on showing the device as connected.
+    QVERIFY(rig.Net.ErrorFlag());
+    rig.Net.ClearErrorFlag();
 
     // The line comes back; the page goes on from the bytes kept.
     rig.Conn.ClosePort();

@@ -7,6 +7,7 @@
 #include "base/ApplicationConfig.h"
 #include "base/IniList.h"
 #include "base/Texts.h"
+#include "recording/DeviceLogArrays.h"
 #include "recording/Recording.h"
 #include "recording/RecordingFileReader.h"
 #include "recording/RecordingFileWriter.h"
@@ -240,6 +241,30 @@ private slots:
     QCOMPARE(Item(FForm.get(), "RecentFile1Item")->text(), QString("1.  good.cvrf"));
     Item(FForm.get(), "RecentFile1Item")->trigger();
     QCOMPARE(ExplorerLines(FForm.get()), QStringList{"good.cvrf"});
+  }
+
+  // A recording downloaded for the workstation is named after its device
+  // entry and number, with "-1" while a file of that name lies in the
+  // current folder; it has no file yet, so Save asks, proposing the name.
+  void DownloadedRecordingTakesItsEntryName() {
+    fs::current_path(FDir);
+    TDeviceLogArrays log;
+    log.Name = "Recording 3";
+    log.Number = 3;
+    log.Records = 4;
+    log.Channels.resize(1);
+    log.Channels[0].HiRange = 100;
+    log.Channels[0].Values = {1, 2, 3, 4};
+    Recordings().AddDeviceRecording(log, "OVRA-TH 000815", FForm.get());
+    QCOMPARE(ExplorerLines(FForm.get()), QStringList{"Recording 3-00003.cvrf"});
+    QVERIFY(!Manager().Current()->HasFileName);
+    WriteRecording(FDir / "Recording 3-00003.cvrf");
+    Recordings().AddDeviceRecording(log, "OVRA-TH 000815", FForm.get());
+    QCOMPARE(ExplorerLines(FForm.get()), (QStringList{"Recording 3-00003.cvrf", "Recording 3-00003-1.cvrf"}));
+    QString proposed;
+    AnswerFileDialog("", [&](QFileDialog* d) { proposed = d->findChild<QLineEdit*>("fileNameEdit")->text(); });
+    Item(FForm.get(), "x07xSaveMenuItem")->trigger();
+    QVERIFY2(proposed.startsWith("Recording 3-00003-1"), qPrintable(proposed));
   }
 
   void UnsavedRecordingsAreAskedAbout_data() {

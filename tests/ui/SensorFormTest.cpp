@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QTableWidget>
@@ -93,6 +94,8 @@ private slots:
   void actionsFollowFeaturesAndLogon();
   void severalDevicesOfferStatusInfoAndValues();
   void withoutConnectionNothingIsOffered();
+  void captionsFitTheLeftPanel_data();
+  void captionsFitTheLeftPanel();
   void switchingFreesThePreviousPageFirst();
   void failedCheckFreesTheNewPageAndOpensSettings();
   void pageNeverTalksToADeadLink();
@@ -203,6 +206,38 @@ void SensorFormTest::withoutConnectionNothingIsOffered() {
   // The first idle pass finds no open link and offers the settings.
   form.Refresh();
   QCOMPARE(settings, 1);
+}
+
+// Each language's longest caption shows whole, in bold as when selected,
+// and the menus get their Alt keys.
+void SensorFormTest::captionsFitTheLeftPanel_data() {
+  QTest::addColumn<QString>("language");
+  QTest::newRow("English") << "en";
+  QTest::newRow("German") << "de";
+  QTest::newRow("French") << "fr";
+}
+
+void SensorFormTest::captionsFitTheLeftPanel() {
+  QFETCH(QString, language);
+  SelectLanguage(language.toStdString());
+  TRig rig;
+  rig.Devices['+'] = TFakeDevice(1, 0xFF, 0x3F);
+  rig.Connect();
+  rig.Net.SetLoggedOn(true);
+  TOvraSensorForm form(rig.Net, nullptr);
+  form.PageFactory = [&](int, QWidget* parent) { return new TOvraSensorPage(rig.Net, parent); };
+  form.Initialise();
+  form.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&form));
+  for (int a = 0; a < TOvraSensorForm::kActionCount; ++a) {
+    QLabel* label = form.ActionLabel(a);
+    QFont bold = label->font();
+    bold.setBold(true);
+    const int needed = QFontMetrics(bold).horizontalAdvance(label->text());
+    QVERIFY2(label->contentsRect().width() >= needed, qPrintable(label->text()));
+  }
+  QVERIFY(form.ActionMenu()->title().contains('&'));
+  SelectLanguage("en");
 }
 
 void SensorFormTest::switchingFreesThePreviousPageFirst() {

@@ -3,6 +3,7 @@
 #include "base/Texts.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
@@ -49,6 +50,22 @@ public:
       FHover = false;
       Restyle();
       break;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      Restyle();
+      break;
+    case QEvent::KeyPress:
+      // A command reached with Tab runs on Space or Enter, as a button does.
+      switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Space:
+      case Qt::Key_Return:
+      case Qt::Key_Enter:
+        Run();
+        return true;
+      default:
+        break;
+      }
+      break;
     case QEvent::MouseButtonPress:
       if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         Pressed = true;
@@ -60,12 +77,7 @@ public:
       if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && Pressed) {
         Pressed = false;
         Restyle();
-        if (FLabel->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-          // A handler may close or free the dialog that owns the label:
-          // nothing of this object is touched after the calls.
-          const auto handlers = Handlers;
-          for (const auto& h : handlers) h();
-        }
+        if (FLabel->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) Run();
         return true;
       }
       break;
@@ -75,14 +87,22 @@ public:
     return false;
   }
 
+  // A handler may close or free the dialog that owns the label: nothing of
+  // this object is touched after the calls.
+  void Run() {
+    const auto handlers = Handlers;
+    for (const auto& h : handlers) h();
+  }
+
   void Restyle() {
+    const bool focused = FLabel->hasFocus();
     QFont font = FLabel->font();
-    font.setUnderline(FHover || Pressed);
+    font.setUnderline(FHover || Pressed || focused);
     FLabel->setFont(font);
     QPalette pal = FLabel->palette();
     const QPalette parentPal = FLabel->parentWidget() ? FLabel->parentWidget()->palette() : QPalette();
     const QColor background = parentPal.color(QPalette::Window);
-    pal.setColor(QPalette::Window, Pressed ? background.darker(115) : background);
+    pal.setColor(QPalette::Window, Pressed ? background.darker(115) : focused ? background.darker(106) : background);
     const QColor link = parentPal.color(Pressed ? QPalette::LinkVisited : QPalette::Link);
     pal.setColor(QPalette::Active, QPalette::WindowText, link);
     pal.setColor(QPalette::Inactive, QPalette::WindowText, link);
@@ -132,6 +152,9 @@ void StyleClickableLabel(QLabel* label) {
   }
   label->setAutoFillBackground(true);
   label->setCursor(Qt::PointingHandCursor);
+  // Reached with Tab like a button; a mouse click leaves the focus where
+  // it was (in the field being edited).
+  label->setFocusPolicy(Qt::TabFocus);
   label->setTextFormat(Qt::PlainText);
   filter->Restyle();
   const int row = ClickableLabelLibText(label->objectName().toStdString());
@@ -153,6 +176,13 @@ void OnLabelClick(QLabel* label, std::function<void()> handler) {
 }
 
 bool IsClickableLabel(const QLabel* label) { return FilterOf(label) != nullptr; }
+
+bool ClickLabel(QLabel* label) {
+  TClickFilter* filter = FilterOf(label);
+  if (!filter || !label->isVisible() || !label->isEnabled()) return false;
+  filter->Run();
+  return true;
+}
 
 bool IsLabelPressed(const QLabel* label) {
   const TClickFilter* filter = FilterOf(label);

@@ -1,7 +1,9 @@
 #pragma once
 // Labels that serve as buttons in every dialog: link colour on the parent's
-// background, hand cursor, underline while the mouse is over them, a pressed
-// look while the button is held, and the click on release inside the label.
+// background, hand cursor, underline while the mouse is over them or while
+// they have the keyboard focus (Tab reaches them), a pressed look while the
+// button is held, and the click on release inside the label or on Space or
+// Enter.
 // Labels named after a command (OkLabel, CancelLabel, …) take their caption
 // from the library texts.
 
@@ -25,6 +27,9 @@ void OnLabelClick(QLabel* label, std::function<void()> handler);
 bool IsLabelPressed(const QLabel* label);
 // True for a label StyleClickableLabel has styled.
 bool IsClickableLabel(const QLabel* label);
+// Runs the label's command as a click would; false (and nothing runs) for
+// a label that is hidden, disabled or not styled.
+bool ClickLabel(QLabel* label);
 
 // A styled command label named name with caption, or, without one, with
 // its command's library text when the name is a command (OkLabel, …).

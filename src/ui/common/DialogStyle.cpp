@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QWidget>
 
@@ -34,7 +35,46 @@ void Band(QWidget* panel, QPalette::ColorRole role) {
     if (IsClickableLabel(label)) StyleClickableLabel(label);
 }
 
+// Enter and Escape that no control of the dialog took: the dialog's OK (or
+// Apply) and Cancel commands, as a dialog's default and escape buttons.
+class TDialogKeys : public QObject {
+public:
+  explicit TDialogKeys(QWidget* dialog) : QObject(dialog), FDialog(dialog) { setObjectName(kDialogKeysName); }
+
+  static constexpr char kDialogKeysName[] = "plovaDialogKeys";
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != FDialog || event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier) return false;
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return ClickFirst({"OkLabel", "ApplyLabel"});
+    case Qt::Key_Escape:
+      return ClickFirst({"CancelLabel"});
+    default:
+      return false;
+    }
+  }
+
+private:
+  bool ClickFirst(std::initializer_list<const char*> names) {
+    for (const char* name : names)
+      for (QLabel* label : FDialog->findChildren<QLabel*>(name))
+        if (label->window() == FDialog && ClickLabel(label)) return true;
+    return false;
+  }
+
+  QWidget* FDialog;
+};
+
 } // namespace
+
+void InstallDialogKeys(QWidget* dialog) {
+  if (dialog->findChild<QObject*>(TDialogKeys::kDialogKeysName, Qt::FindDirectChildrenOnly)) return;
+  dialog->installEventFilter(new TDialogKeys(dialog));
+}
 
 std::string ApplicationTitle() { return Title(); }
 
@@ -47,6 +87,7 @@ void StyleDialogWindow(QWidget* window) {
                          Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
   window->setWindowTitle(QString::fromLatin1(" " + ApplicationTitle()));
   window->setMinimumSize(window->minimumSize().expandedTo(QSize(kDialogMinWidth, kDialogMinHeight)));
+  InstallDialogKeys(window);
 
   QWidget* top = Panel(window, "TopPanel");
   QWidget* left = Panel(window, "LeftPanel");

@@ -28,6 +28,12 @@ void SetApplicationTitle(const std::string& title);
 // panels; a window with a layout keeps it.
 void StyleDialogWindow(QWidget* window);
 
+// Enter and Escape that no control of the window takes run its OkLabel
+// (else its ApplyLabel) and its CancelLabel, when they are shown and
+// enabled; without such a label the key goes on as before. StyleDialogWindow
+// installs this; installing twice is harmless.
+void InstallDialogKeys(QWidget* dialog);
+
 // A bold label, the heading of a section of a window.
 QLabel* MakeHeadingLabel(QWidget* parent, const char* name);
 

@@ -3,6 +3,7 @@
 #include "base/Texts.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
+#include "ui/common/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -95,6 +96,7 @@ void TOvraProgressForm::Start(const std::string& title, bool showCurrent, bool s
   FCurrentBar->setValue(0);
   FAbortLabel->setVisible(showAbort);
   FAborting = false;
+  if (!isVisible()) PlaceInsideScreen(*this);
   show();
   raise();
   activateWindow();

@@ -5,10 +5,13 @@
 #include "connection/Connection.h"
 #include "connection/PortSearch.h"
 #include "ovra/port/PortList.h"
+#include "base/DataUtils.h"
+#include "base/Format.h"
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
 #include "ui/common/Latin1.h"
+#include "ui/common/LocalText.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/connection/BookFieldForm.h"
 #include "ui/connection/EthernetSettingsForm.h"
@@ -27,6 +30,8 @@ namespace plova {
 
 namespace {
 
+constexpr int kTextConnect = 686;
+constexpr int kTextOpen = 692;
 constexpr int kTextNoConnection = 694;
 constexpr int kTextConnectedWith = 695;
 constexpr int kTextPhone = 699;
@@ -39,6 +44,17 @@ constexpr int kTextNoDevice = 768;
 constexpr int kTextNoRemoteDevice = 769;
 constexpr int kTextCommunicationError = 786;
 
+// A caption as the command labels show it, inside quotes of a message.
+std::string Caption(int id) { return Trim(NormaliseLabelCaption(GetText(id))); }
+
+// What to do when Connect finds the modem or network link not open: the
+// dial or the network connection is a step of its own.
+std::string OpenFirstText() {
+  return Format(Local("Die Verbindung ist noch nicht ge\xf6" "ffnet.\nKlicken Sie zuerst auf \"%s\" und danach auf \"%s\".",
+                      "The link is not open yet.\nClick \"%s\" first, then \"%s\".",
+                      "La liaison n'est pas encore ouverte.\nCliquez d'abord sur \"%s\", puis sur \"%s\"."),
+                {Caption(kTextOpen), Caption(kTextConnect)});
+}
 
 } // namespace
 
@@ -103,14 +119,24 @@ TOvraConnectionForm::TOvraConnectionForm(TOvraConnection& connection, QWidget* p
   for (QLabel* l : {ok, cancel}) l->setText(L1(NormaliseLabelCaption(GetLibText(ClickableLabelLibText(l->objectName().toStdString())))));
   search->setText(L1(NormaliseLabelCaption(GetLibText(kLibTextSearch))));
   setWindowTitle(L1(GetText(kTextBase)));
+  InstallDialogKeys(this);
 
-  FModeButtons[std::min<int>(connection.ConnectionMode(), 2)]->setChecked(true);
+  FStartMode = std::min<uint8_t>(connection.ConnectionMode(), TOvraConnection::kModeNetwork);
+  FModeButtons[FStartMode]->setChecked(true);
   FAutoConnect->setChecked(connection.AutoConnect());
   // Modem and network links change state on their own (a dropped carrier,
   // a closed socket): their state is looked at again every few seconds.
   FTimer = new QTimer(this);
   FTimer->setInterval(kRemoteRefreshMs);
   connect(FTimer, &QTimer::timeout, this, [this] { Refresh(); });
+  Refresh();
+}
+
+// The devices text is set after construction: the state line is drawn
+// again when the window shows, so it never says "no connection" over a
+// live one.
+void TOvraConnectionForm::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
   Refresh();
 }
 
@@ -165,13 +191,26 @@ void TOvraConnectionForm::x10xOpenPortLabelClick() {
     return;
   }
   if (mode == TOvraConnection::kModeModem && OnForgetDevices) OnForgetDevices();
+  FLinkTouched = true;
   RunOnLink([this] { FConnection.OpenLink(); });
   Refresh();
 }
 
 void TOvraConnectionForm::x4xConnectLabelClick() {
+  FLinkTouched = true;
+  if (!FConnection.IsLinkUp()) {
+    // A closed port is opened on the way; a modem or network link is not
+    // dialled behind the user's back: the message names the next step.
+    if (FConnection.ConnectionMode() != TOvraConnection::kModeDirect) {
+      ShowMessageDialog(OpenFirstText(), GetText(kTextCommunicationError), TMsgIcon::Information, mb::Ok, {}, this);
+      return;
+    }
+    const bool opened = RunOnLink([this] { FConnection.OpenLink(); });
+    Refresh();
+    if (!opened) return;
+  }
   bool connected = false;
-  if (FConnection.IsLinkUp() && OnConnectDevices) RunOnLink([&] { connected = OnConnectDevices(); });
+  if (OnConnectDevices) RunOnLink([&] { connected = OnConnectDevices(); });
   if (!connected) {
     const int text = FConnection.ConnectionMode() == TOvraConnection::kModeModem ? kTextNoRemoteDevice : kTextNoDevice;
     ShowMessageDialog(GetText(text), GetText(kTextCommunicationError), TMsgIcon::Error, mb::Ok, {}, this);
@@ -180,12 +219,14 @@ void TOvraConnectionForm::x4xConnectLabelClick() {
 }
 
 void TOvraConnectionForm::x5xDisconnectLabelClick() {
+  FLinkTouched = true;
   if (OnForgetDevices) OnForgetDevices();
   RunOnLink([this] { FConnection.CloseLink(); });
   Refresh();
 }
 
 void TOvraConnectionForm::x18xSettingsLabelClick() {
+  FLinkTouched = true;
   const int mode = FConnection.ConnectionMode();
   if (mode == TOvraConnection::kModeNetwork) {
     TOvraEthernetSettingsForm(FConnection, this).exec();
@@ -201,17 +242,36 @@ void TOvraConnectionForm::x18xSettingsLabelClick() {
 
 void TOvraConnectionForm::accept() {
   FConnection.SetAutoConnect(FAutoConnect->isEnabled() && FAutoConnect->isChecked());
+  if (FConnection.ConnectionMode() != FStartMode) EndRoute(FStartMode);
   QDialog::accept();
 }
 
+void TOvraConnectionForm::reject() {
+  // A route only looked at goes back to the one the window opened with, and
+  // its link with it; a route the user worked on stays.
+  if (!FLinkTouched && FConnection.ConnectionMode() != FStartMode) FConnection.SetConnectionMode(FStartMode);
+  QDialog::reject();
+}
+
+void TOvraConnectionForm::EndRoute(uint8_t mode) {
+  const uint8_t chosen = FConnection.ConnectionMode();
+  FConnection.SetConnectionMode(mode);
+  if (FConnection.IsLinkUp()) {
+    if (OnForgetDevices) OnForgetDevices();
+    RunOnLink([this] { FConnection.CloseLink(); });
+  }
+  FConnection.SetConnectionMode(chosen);
+}
+
 void TOvraConnectionForm::SearchDevicesLabelClick() {
-  const std::vector<TOvraPortInfo> ports = TOvraPortList::Scan(FConnection.ExtraPorts(), SysClassTty);
+  const std::vector<TOvraPortInfo> ports = TOvraPortList::Scan(ExtraPortsWithCurrent(FConnection), SysClassTty);
   if (ports.empty()) {
     ShowMessageDialog(GetText(kTextNoPorts), ApplicationTitle(), TMsgIcon::Information, mb::Ok, {}, this);
     return;
   }
   // The search opens every port itself; one held open here would read as
   // in use.
+  FLinkTouched = true;
   if (FConnection.ConnectionMode() == TOvraConnection::kModeDirect && FConnection.IsPortOpen()) {
     if (OnForgetDevices) OnForgetDevices();
     FConnection.ClosePort();

@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+#include <cstdint>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -57,15 +59,25 @@ public:
   std::filesystem::path SysClassTty = "/sys/class/tty";
   // Shows the mode's settings, the port state and the device state again.
   void Refresh();
-  // OK: keeps the auto-connect choice where it is offered.
+  // OK: keeps the auto-connect choice where it is offered, and ends the
+  // link of the route the window opened with when another was chosen.
   void accept() override;
+  // Cancel: a route that was only chosen, never opened, connected or set
+  // up, goes back to the one the window opened with.
+  void reject() override;
 
   QLabel* StateLabel() const { return FStateLabel; }
   QLabel* RouteLabel() const { return FRouteLabel; }
   QRadioButton* ModeButton(int mode) const { return FModeButtons[mode]; }
   QCheckBox* AutoConnectBox() const { return FAutoConnect; }
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
+  // Takes down the link of the given route (forgetting its devices), and
+  // comes back to the route now chosen.
+  void EndRoute(uint8_t mode);
   // Runs one link action; a failure is shown in the message dialog.
   bool RunOnLink(const std::function<void()>& action);
 
@@ -76,6 +88,9 @@ private:
   QLabel* FStateMark;
   QCheckBox* FAutoConnect;
   QTimer* FTimer;
+  uint8_t FStartMode = 0;
+  // Open, Connect, Disconnect, the search or the settings ran here.
+  bool FLinkTouched = false;
 };
 
 } // namespace plova

@@ -2,6 +2,7 @@
 
 #include "base/Texts.h"
 #include "ui/common/ClickableLabel.h"
+#include "ui/common/DialogStyle.h"
 
 #include <QBoxLayout>
 #include <QFontMetrics>
@@ -53,6 +54,7 @@ TOvraSensorSearchResultForm::TOvraSensorSearchResultForm(std::vector<TOvraFoundD
   OnLabelClick(cancel, [this] { CancelLabelClick(); });
   connect(FList, &QListWidget::itemClicked, this, [this] { ResultListBoxClick(); });
   connect(FList, &QListWidget::itemDoubleClicked, this, [this] { ApplyLabelClick(); });
+  InstallDialogKeys(this);
 
   auto* commands = new QHBoxLayout;
   commands->addStretch(1);

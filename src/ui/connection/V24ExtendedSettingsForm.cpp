@@ -12,6 +12,7 @@
 #include "ui/common/DialogStyle.h"
 #include "ui/common/EntryChecks.h"
 #include "ui/common/Latin1.h"
+#include "ui/common/LocalText.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/common/RadioGroup.h"
 
@@ -44,16 +45,6 @@ constexpr const char* kCanBitrates[] = {"10Kbit",  "20Kbit",  "50Kbit",  "100Kbi
                                         "250Kbit", "500Kbit", "800Kbit", "1Mbit"};
 constexpr int kDefaultCanBitrate = 5;  // 250Kbit
 
-// The adapter controls and the forced-baud note have no place in the text
-// tables; they come in the three languages here.
-std::string Local(const char* de, const char* en, const char* fr) {
-  switch (CurrentLanguage()) {
-    case TLanguage::German: return de;
-    case TLanguage::French: return fr;
-    default: return en;
-  }
-}
-
 
 bool IsSerialTtyName(const std::string& name) {
   for (const char* prefix : {"ttyS", "ttyUSB", "ttyACM", "ttyAMA"})
@@ -76,15 +67,18 @@ std::string AssignedMark() { return " (" + GetText(kTextAssigned) + ")"; }
 } // namespace
 
 std::vector<TOvraPortChoice> TOvraV24ExtendedSettingsForm::ListPorts(int scanMode, const std::string& extraPorts,
-                                                                     const std::filesystem::path& sysClassTty) {
+                                                                     const std::filesystem::path& sysClassTty,
+                                                                     const std::string& heldHere) {
   std::vector<TOvraPortChoice> out;
   const std::vector<TOvraPortInfo> listed = TOvraPortList::Scan(extraPorts, sysClassTty);
+  // The port this program holds is busy only for others.
+  auto available = [&](const std::string& path) { return path == heldHere || TOvraConnection::PortAvailable(path); };
   if (scanMode == 0) {
     for (const TOvraPortInfo& p : listed) {
       std::string text = p.Name;
       if (p.Usb) text += " (USB)";
       else if (!p.Extra) text += " (RS232)";
-      if (!TOvraConnection::PortAvailable(p.Path)) text += AssignedMark();
+      if (!available(p.Path)) text += AssignedMark();
       out.push_back({p.Path, text});
     }
     return out;
@@ -98,7 +92,7 @@ std::vector<TOvraPortChoice> TOvraV24ExtendedSettingsForm::ListPorts(int scanMod
     const std::string path = "/dev/" + name;
     if (scanMode == 1) {
       if (!TOvraConnection::PortExists(path)) continue;
-      out.push_back({path, TOvraConnection::PortAvailable(path) ? name : name + AssignedMark()});
+      out.push_back({path, available(path) ? name : name + AssignedMark()});
     } else {
       out.push_back({path, name});
     }
@@ -107,9 +101,13 @@ std::vector<TOvraPortChoice> TOvraV24ExtendedSettingsForm::ListPorts(int scanMod
     if (!p.Extra) continue;
     const bool tested = scanMode == 1;
     if (tested && !TOvraConnection::PortExists(p.Path)) continue;
-    out.push_back({p.Path, tested && !TOvraConnection::PortAvailable(p.Path) ? p.Name + AssignedMark() : p.Name});
+    out.push_back({p.Path, tested && !available(p.Path) ? p.Name + AssignedMark() : p.Name});
   }
   return out;
+}
+
+std::string ExtraPortsWithCurrent(const TOvraConnection& connection) {
+  return connection.ExtraPorts() + ":" + connection.PortPath();
 }
 
 int TOvraV24ExtendedSettingsForm::ForcedBaudrate(int portType) {
@@ -223,7 +221,9 @@ TOvraV24ExtendedSettingsForm::TOvraV24ExtendedSettingsForm(TOvraConnection& conn
 }
 
 void TOvraV24ExtendedSettingsForm::FillPortList(const std::string& select) {
-  FPorts = ListPorts(FScanMode->ItemIndex(), FConnection.ExtraPorts(), FSysClassTty);
+  const bool held = FConnection.ConnectionMode() != TOvraConnection::kModeNetwork && FConnection.IsPortOpen();
+  FPorts = ListPorts(FScanMode->ItemIndex(), ExtraPortsWithCurrent(FConnection), FSysClassTty,
+                     held ? FConnection.PortPath() : std::string());
   FPortBox->clear();
   int chosen = -1;
   for (size_t i = 0; i < FPorts.size(); ++i) {

@@ -25,6 +25,11 @@ namespace plova {
 class TOvraConnection;
 class TRadioGroup;
 
+// The extra ports of the connection's setting followed by the port it is
+// set to, so the port in use (a pseudo-terminal given on the command line)
+// is listed and searched like the others.
+std::string ExtraPortsWithCurrent(const TOvraConnection& connection);
+
 // One line of the port list.
 struct TOvraPortChoice {
   std::string Path;  // "/dev/ttyUSB0"
@@ -47,9 +52,11 @@ public:
   // and the extra ones, each tried for being in use; 1 every serial tty the
   // kernel knows that has a device node, tried the same way; 2 every serial
   // tty name the kernel knows, untested. The extra ports (setting and
-  // PLOVA_EXTRA_PORTS) are in every list.
+  // PLOVA_EXTRA_PORTS) are in every list. heldHere: the port this program
+  // holds open, never marked as in use.
   static std::vector<TOvraPortChoice> ListPorts(int scanMode, const std::string& extraPorts,
-                                                const std::filesystem::path& sysClassTty);
+                                                const std::filesystem::path& sysClassTty,
+                                                const std::string& heldHere = {});
   // The baud rate an adapter type runs at whatever the user enters, or 0.
   static int ForcedBaudrate(int portType);
 

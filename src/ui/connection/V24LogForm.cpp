@@ -7,6 +7,7 @@
 #include "ovra/link/V24Monitor.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/MessageDialog.h"
+#include "ui/common/WindowPlacement.h"
 #include "ui/connection/DeviceText.h"
 #include "ui/connection/V24MessageForm.h"
 
@@ -114,7 +115,10 @@ TOvraV24LogForm* TOvraV24LogForm::Find(const TOvraV24Connector& connector) {
 
 TOvraV24LogForm* TOvraV24LogForm::Open(TOvraV24Connector& connector, QWidget* parent) {
   TOvraV24LogForm* form = Find(connector);
-  if (!form) form = new TOvraV24LogForm(connector, parent);
+  if (!form) {
+    form = new TOvraV24LogForm(connector, parent);
+    PlaceInsideScreen(*form);
+  }
   form->show();
   form->raise();
   form->activateWindow();

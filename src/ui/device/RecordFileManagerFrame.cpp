@@ -395,6 +395,10 @@ void TOvraRecordFileManagerFrame::JobInterrupted(int result) {
   }
   EndBatch(false);
   Show(text, true);
+  // A cut transfer is a lost link: once the message is answered the window
+  // closes it, so nothing goes on showing the device as connected. A modem
+  // link is left to the user's next action.
+  if (!OnModemLink()) Net().RaiseErrorFlag();
 }
 
 void TOvraRecordFileManagerFrame::EndBatch(bool relist) {

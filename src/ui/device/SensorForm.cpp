@@ -9,6 +9,7 @@
 #include "ovra/sensor/SensorInfo.h"
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
+#include "ui/common/MenuMnemonics.h"
 #include "ui/common/MessageDialog.h"
 #include "ui/common/PromptBox.h"
 #include "ui/common/WindowPlacement.h"
@@ -21,10 +22,13 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace plova {
 
@@ -32,6 +36,7 @@ namespace {
 
 constexpr char kPlacementSection[] = "SensorForm";
 constexpr int kMargin = 8;
+constexpr int kLeftPanelWidth = 220;
 
 namespace txt {
 constexpr int RecordingsError = 470, EnterPassword = 481, WrongPassword = 482, ActionFailedClosed = 776,
@@ -98,7 +103,7 @@ void TOvraSensorForm::BuildControls() {
   FLeftPanel = new QWidget(this);
   FLeftPanel->setObjectName("LeftPanel");
   FLeftPanel->setAutoFillBackground(true);
-  FLeftPanel->setFixedWidth(220);
+  FLeftPanel->setFixedWidth(kLeftPanelWidth);
   body->addWidget(FLeftPanel);
   FMainPanel = new QWidget(this);
   FMainPanel->setObjectName("MainPanel");
@@ -162,8 +167,10 @@ void TOvraSensorForm::BuildControls() {
 
 void TOvraSensorForm::Initialise() {
   ApplyTexts(this, kTextBase);
+  AssignMenuMnemonics(FMenuBar);
   for (size_t i = 0; i < kActions.size(); ++i)
     FLabels[i]->setText(QString::fromLatin1(NormaliseLabelCaption(FActionItems[i]->text().toLatin1().toStdString())));
+  FitLeftPanel();
   QPalette pal = palette();
   pal.setColor(QPalette::Window, QColor(0xF4, 0xF6, 0xF8));
   setPalette(pal);
@@ -251,8 +258,19 @@ void TOvraSensorForm::RebuildActionList() {
   LayoutLabels();
 }
 
+void TOvraSensorForm::FitLeftPanel() {
+  // The selected label is bold: the panel is measured in bold.
+  int widest = 0;
+  for (QLabel* l : FLabels) {
+    QFont bold = l->font();
+    bold.setBold(true);
+    widest = std::max(widest, QFontMetrics(bold).horizontalAdvance(l->text()) + 2 * (l->margin() + l->frameWidth()));
+  }
+  FLeftPanel->setFixedWidth(std::max(kLeftPanelWidth, widest + 2 * kMargin));
+}
+
 void TOvraSensorForm::LayoutLabels() {
-  const int width = FLeftPanel->width() - 2 * kMargin;
+  const int width = FLeftPanel->minimumWidth() - 2 * kMargin;
   for (QLabel* l : FLabels) l->setFixedWidth(width);
 }
 

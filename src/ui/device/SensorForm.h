@@ -92,6 +92,9 @@ public:
 
 private:
   void BuildControls();
+  // The left panel as wide as the longest caption needs, never narrower
+  // than its standard width.
+  void FitLeftPanel();
   void LayoutLabels();
   void ShowAction(int a, bool on);
   void DropPage();

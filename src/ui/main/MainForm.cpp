@@ -16,7 +16,9 @@
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
+#include "ui/common/MenuMnemonics.h"
 #include "ui/common/MessageDialog.h"
+#include "ui/common/UiLanguage.h"
 #include "ui/common/WindowPlacement.h"
 #include "ui/common/SystemFormat.h"
 #include "ui/connection/ConnectionForm.h"
@@ -441,6 +443,9 @@ void TMainForm::FirstIdle() {
       close();
     } else {
       ApplyLanguage();
+      // A port given on the command line is connected at once, as the
+      // automatic connection of a stored port is.
+      if (!FPortPath.empty()) FSensorNet->ConnectWithNotice();
       if (!FFiles.empty()) {
         InstallIdleRefresh();
         idleInstalled = true;
@@ -462,7 +467,8 @@ bool TMainForm::FirstRunCheck() {
     go = form.exec() == QDialog::Accepted && !form.Language().empty();
     if (go) FConfig->SetLanguage(form.Language());
   } else if (!FConfig->WasShutDown()) {
-    SelectLanguage(FConfig->Language());
+    // The message speaks the user's language over a window that does too.
+    ApplyLanguage();
     // An automatic connection to a device that crashed the last run would
     // crash this one too.
     TIniList& s = FConfig->Settings();
@@ -514,8 +520,9 @@ void TMainForm::IdleRefresh() {
 // ------------------------------------------------------------ views and menus
 
 void TMainForm::ApplyLanguage() {
-  SelectLanguage(FConfig->Language());
+  SelectUiLanguage(FConfig->Language());
   ApplyTexts(this, kTextBase);
+  AssignMenuMnemonics(menuBar());
   FExplorer->ApplyLanguage();
   setWindowTitle(QString::fromLatin1(ApplicationTitle()));
   StyleClickableLabel(FConnectionStateLabel);
@@ -882,17 +889,16 @@ void TMainForm::x56xKpDeviceMenuItemClick() {
   }
   if (QAction* item = findChild<QAction*>("x56xKpDeviceMenuItem"))
     FDeviceWindow->setWindowTitle(QString::fromLatin1(OvraTrim(NormaliseLabelCaption(item->text().toLatin1().toStdString()))));
-  // A port given on the command line is connected right away.
-  if (!FPortPath.empty() && !FSensorNet->HasLiveConnection()) {
-    try {
-      FConnection->OpenPort();
-      FSensorNet->ConnectDevices();
-      if (FSensorNet->HasLiveConnection()) FSensorNet->LogonDevice();
-    } catch (const std::exception&) {
-    }
-  }
   FDeviceWindow->Initialise();
-  FDeviceWindow->open();
+  // Modeless beside the traffic log, so the log keeps following and its
+  // commands stay usable; modal otherwise.
+  if (TOvraV24LogForm::Find(FConnection->Serial())) {
+    FDeviceWindow->show();
+    FDeviceWindow->raise();
+    FDeviceWindow->activateWindow();
+  } else {
+    FDeviceWindow->open();
+  }
 }
 void TMainForm::x57xKpEditorItemClick() {}
 

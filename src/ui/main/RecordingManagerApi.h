@@ -40,7 +40,9 @@ public:
   virtual void ApplyReferenceIfWanted() {}
   virtual const TRecentFiles& RecentFiles() const = 0;
   // A recording downloaded from a device for the workstation: it joins
-  // without a file name (Save asks for one) and becomes current; the
+  // named after its device entry and number ("Recording 3-00003.cvrf"), yet
+  // without a file (Save asks where, proposing that name), and becomes
+  // current; the
   // reference is applied when the user asked for that on every download.
   // Reports its own failures.
   virtual void AddDeviceRecording(const TDeviceLogSource& log, const std::string& sensorId, QWidget* parent) {

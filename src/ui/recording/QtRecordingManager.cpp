@@ -54,7 +54,12 @@ void TQtRecordingManager::AddDeviceRecording(const TDeviceLogSource& log, const 
                                              QWidget* parent) {
   try {
     auto recording = std::make_unique<TRecording>();
-    recording->FillFromDeviceLog(log, sensorId, false, std::filesystem::path(), std::filesystem::path());
+    // Named after its entry and number ("Recording 3-00003.cvrf", with "-1",
+    // "-2", … while such a file exists here), yet without a file: Save asks
+    // where it goes, proposing that name.
+    std::error_code ec;
+    recording->FillFromDeviceLog(log, sensorId, true, std::filesystem::current_path(ec), std::filesystem::path());
+    recording->HasFileName = false;
     FManager->Add(std::move(recording));
     if (FManager->UseReferenceReceive) FManager->ApplyReference(FManager->CurrentIndex());
     FManager->Refresh();
