@@ -546,39 +546,32 @@ private slots:
     QCOMPARE(window.StateLabel()->text(), QString("No connection exists"));
   }
 
-  // Connect on a closed direct line opens it first; on a modem or network
-  // route, which is dialled or connected by Open, it sends nothing and says
-  // which step comes first.
+  // Connect on a line or link that is not open sends nothing; its message
+  // gives the causes and then the step that was left out.
   void ConnectBeforeOpen_data() {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<bool>("asked");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("direct") << int(TOvraConnection::kModeDirect) << true << QString();
-    QTest::newRow("modem") << int(TOvraConnection::kModeModem) << false
-                           << QString("The link is not open yet.\nClick \"Open\" first, then \"Connect\".");
-    QTest::newRow("network") << int(TOvraConnection::kModeNetwork) << false
-                             << QString("The link is not open yet.\nClick \"Open\" first, then \"Connect\".");
+    QTest::addColumn<int>("causes");
+    QTest::newRow("direct") << int(TOvraConnection::kModeDirect) << 768;
+    QTest::newRow("modem") << int(TOvraConnection::kModeModem) << 769;
+    QTest::newRow("network") << int(TOvraConnection::kModeNetwork) << 768;
   }
   void ConnectBeforeOpen() {
     QFETCH(int, mode);
-    QFETCH(bool, asked);
-    QFETCH(QString, message);
+    QFETCH(int, causes);
     TPty a;
     TOvraConnection connection;
     connection.SetPortPath(a.Path);
     connection.SetConnectionMode(static_cast<uint8_t>(mode));
     TOvraConnectionForm window(connection);
-    bool askedDevices = false;
-    window.OnConnectDevices = [&] {
-      askedDevices = connection.IsLinkUp();
-      return true;
-    };
+    bool asked = false;
+    window.OnConnectDevices = [&] { return asked = true; };
     QString shown;
-    if (!message.isEmpty()) CatchMessage(shown);
+    CatchMessage(shown);
     window.x4xConnectLabelClick();
-    QCOMPARE(askedDevices, asked);
-    QCOMPARE(shown, message);
-    if (mode == TOvraConnection::kModeDirect) QVERIFY(connection.IsPortOpen());
+    QVERIFY(!asked);
+    QCOMPARE(shown, QString::fromLatin1(GetText(causes)) + "\n\nThe link is not open yet.\nClick \"Open\" first, then \"Connect\".");
+    connection.SetConnectionMode(TOvraConnection::kModeDirect);
+    QVERIFY(!connection.IsPortOpen());
   }
 
   // A route chosen and left with Cancel goes back, its link untouched; one

@@ -47,8 +47,8 @@ constexpr int kTextCommunicationError = 786;
 // A caption as the command labels show it, inside quotes of a message.
 std::string Caption(int id) { return Trim(NormaliseLabelCaption(GetText(id))); }
 
-// What to do when Connect finds the modem or network link not open: the
-// dial or the network connection is a step of its own.
+// What to do when Connect finds the port or link not open: opening it (a
+// dial, a network connection) is a step of its own, taken with Open.
 std::string OpenFirstText() {
   return Format(Local("Die Verbindung ist noch nicht ge\xf6" "ffnet.\nKlicken Sie zuerst auf \"%s\" und danach auf \"%s\".",
                       "The link is not open yet.\nClick \"%s\" first, then \"%s\".",
@@ -198,22 +198,15 @@ void TOvraConnectionForm::x10xOpenPortLabelClick() {
 
 void TOvraConnectionForm::x4xConnectLabelClick() {
   FLinkTouched = true;
-  if (!FConnection.IsLinkUp()) {
-    // A closed port is opened on the way; a modem or network link is not
-    // dialled behind the user's back: the message names the next step.
-    if (FConnection.ConnectionMode() != TOvraConnection::kModeDirect) {
-      ShowMessageDialog(OpenFirstText(), GetText(kTextCommunicationError), TMsgIcon::Information, mb::Ok, {}, this);
-      return;
-    }
-    const bool opened = RunOnLink([this] { FConnection.OpenLink(); });
-    Refresh();
-    if (!opened) return;
-  }
   bool connected = false;
-  if (OnConnectDevices) RunOnLink([&] { connected = OnConnectDevices(); });
+  const bool linkUp = FConnection.IsLinkUp();
+  if (linkUp && OnConnectDevices) RunOnLink([&] { connected = OnConnectDevices(); });
   if (!connected) {
     const int text = FConnection.ConnectionMode() == TOvraConnection::kModeModem ? kTextNoRemoteDevice : kTextNoDevice;
-    ShowMessageDialog(GetText(text), GetText(kTextCommunicationError), TMsgIcon::Error, mb::Ok, {}, this);
+    // Without an open link nothing was sent: the causes are followed by
+    // the step that was left out.
+    ShowMessageDialog(GetText(text) + (linkUp ? std::string() : "\n\n" + OpenFirstText()),
+                      GetText(kTextCommunicationError), TMsgIcon::Error, mb::Ok, {}, this);
   }
   Refresh();
 }
