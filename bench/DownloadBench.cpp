@@ -50,12 +50,12 @@ void BM_RecordingDownloadOnPacedLine(benchmark::State& state) {
   conn.OpenPort(sim.Link(), kLineRate);
   int64_t bytes = 0;
   for (auto _ : state) {
-    plova::TOvraSensorDirectory dir('+', nullptr, &conn);
-    dir.ReadDirectory(plova::TOvraSensorDirectory::kKindRecording);
-    plova::TOvraSensorLog log(&conn);
+    plova::TOvraSensorDirectory dir('+', nullptr);
+    dir.ReadDirectory(conn, plova::TOvraSensorDirectory::kKindRecording);
+    plova::TOvraSensorLog log;
     bool finished = false;
     log.OnFinished = [&] { finished = true; };
-    log.Download(0, dir, 0, false);
+    log.Download(conn, 0, dir, 0, false);
     if (!finished) {
       state.SkipWithError(("download cut: " + conn.LastTransferError()).c_str());
       break;

@@ -5,11 +5,12 @@
 #include "DeviceRecordings.h"
 #include "DeviceRoute.h"
 
+#include "base/DataUtils.h"
 #include "base/Errors.h"
 #include "base/Texts.h"
 #include "connection/Connection.h"
+#include "connection/DeviceRoute.h"
 #include "ovra/link/TextHandler.h"
-#include "ovra/link/TpDistributor.h"
 #include "ovra/link/V24Connector.h"
 #include "ovra/sensor/RemoteSensorReads.h"
 #include "ovra/sensor/SensorInfo.h"
@@ -53,46 +54,36 @@ struct TAction {
 };
 
 // One device reached over the route: its information, values and text
-// table, read directly or through the remote master's distributor.
+// table, read through the connection's device route.
 class TDeviceSession {
 public:
   TDeviceSession(TOvraConnection& connection, const TCliContext& ctx)
-      : FConnection(connection), FCtx(ctx), FAddress(connection.BusAddress()),
-        FTextHandler(connection.IsRemoteRoute() ? nullptr : &connection.Serial(), FAddress),
-        FTexts(DeviceTextsOf(FTextHandler, ctx.Language)),
-        FInfo(FAddress, &FTexts, connection.IsRemoteRoute() ? nullptr : &connection.Serial()),
-        FValues(FAddress, connection.IsRemoteRoute() ? nullptr : &connection.Serial(), FInfo) {
+      : FConnection(connection), FRoute(connection.Route()), FCtx(ctx), FAddress(connection.BusAddress()),
+        FTextHandler(FRoute.MakeTextHandler(FAddress)), FTexts(DeviceTextsOf(*FTextHandler, ctx.Language)),
+        FInfo(FAddress, &FTexts), FValues(FAddress, FInfo) {
     FInfo.SetFormatSettings(ctx.Format);
     FInfo.SetDetailLevel(0);
     FValues.SetFormatSettings(ctx.Format);
   }
 
-  // The 14 identity characters (blank-padded as the device sends them).
+  // The 14 identity characters (blank-padded as the device sends them). The
+  // texts learn the device's languages where the identity brings them.
   std::string ReadIdentity() {
     auto busy = FConnection.Occupy();
-    std::string id;
-    if (FConnection.IsRemoteRoute()) {
-      // The remote identity also brings the language list for the texts.
-      id = FConnection.Distributor()->ReadIdentity(&FTextHandler, FCtx.Language).Identity;
-      if (!id.empty()) id.resize(14, ' ');
-    } else {
-      id = FConnection.ReadSensorIdentity(FAddress);
-    }
+    std::string id = FRoute.ReadIdentity(FAddress, FTextHandler.get(), FCtx.Language);
     if (id.empty()) throw EOvraLinkError("No identity received");
-    return id;
+    return id.append(14 - std::min<size_t>(id.size(), 14), ' ');
   }
 
   void ReadInfo() {
     auto busy = FConnection.Occupy();
-    if (FConnection.IsRemoteRoute()) ReadSensorInfoRemote(*FConnection.Distributor(), FInfo, &FTextHandler);
-    else FInfo.ReadInfo();
+    FRoute.ReadSensorInfo(FInfo, FTextHandler.get());
   }
 
   // Answers the length-mismatch flag.
   bool ReadValues() {
     auto busy = FConnection.Occupy();
-    if (FConnection.IsRemoteRoute()) return ReadSensorValuesRemote(*FConnection.Distributor(), FValues);
-    return FValues.ReadValues(0);
+    return FRoute.ReadSensorValues(FValues, 0);
   }
 
   const TOvraSensorInfo& Info() const { return FInfo; }
@@ -100,9 +91,10 @@ public:
 
 private:
   TOvraConnection& FConnection;
+  IOvraDeviceRoute& FRoute;
   const TCliContext& FCtx;
   char FAddress;
-  TOvraTextHandler FTextHandler;
+  std::unique_ptr<TOvraTextHandler> FTextHandler;
   TOvraDeviceTexts FTexts;
   TOvraSensorInfo FInfo;
   TOvraSensorValues FValues;
@@ -117,12 +109,17 @@ std::string PageLine(const std::string& line) {
   return out;
 }
 
+// The page's separator rows (" = ") space the table; on the command line
+// they would be lines without content.
+bool IsSeparator(const std::string& line) { return Trim(line) == "=" || Trim(line).empty(); }
+
 void Identify(TOvraConnection& connection, const TCliContext& ctx) {
   TDeviceSession device(connection, ctx);
   std::string identity = device.ReadIdentity();
   device.ReadInfo();
   PrintLine("identity: " + identity);
-  for (const std::string& line : device.Info().InfoLines()) PrintLine(PageLine(line));
+  for (const std::string& line : device.Info().InfoLines())
+    if (!IsSeparator(line)) PrintLine(PageLine(line));
 }
 
 void Live(TOvraConnection& connection, const TCliContext& ctx, const TAction& action) {
@@ -165,9 +162,9 @@ bool Answers(TOvraV24Connector& serial, char address, int timeoutMs) {
 
 void Search(TOvraConnection& connection, const TAction& action) {
   auto busy = connection.Occupy();
-  if (connection.IsRemoteRoute()) {
+  if (connection.Route().ServesOneDevice()) {
     // A remote master unit answers for its device alone.
-    std::string id = connection.Distributor()->ReadIdentity().Identity;
+    std::string id = connection.Route().ReadIdentity('+');
     if (!id.empty()) PrintLine("+ " + id.append(14 - std::min<size_t>(id.size(), 14), ' '));
     return;
   }
@@ -198,19 +195,14 @@ int RunDevice(TCliContext& ctx, std::vector<std::string>& args) {
   CheckRoute(route);
   if (action.Name.empty()) throw EUsageError("expected the action \"identify\", \"live\" or \"search\"");
   TOvraConnection connection;
-  try {
+  return RunDeviceWork([&] {
     OpenRoute(connection, route);
     if (action.Name == "identify") Identify(connection, ctx);
     else if (action.Name == "live") Live(connection, ctx, action);
     else Search(connection, action);
     connection.CloseLink();
-  } catch (const EOvraLinkError&) {
-    throw;
-  } catch (const EOvraError& e) {
-    // Device answers that do not decode are device errors, not file errors.
-    throw EOvraLinkError(e.what());
-  }
-  return ExitOk;
+    return int(ExitOk);
+  });
 }
 
 } // namespace

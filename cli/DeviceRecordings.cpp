@@ -11,11 +11,9 @@
 #include "base/Errors.h"
 #include "base/MainThread.h"
 #include "connection/Connection.h"
+#include "connection/DeviceRoute.h"
 #include "connection/RecordingDownload.h"
-#include "ovra/link/ServiceForms.h"
-#include "ovra/link/TpDistributor.h"
-#include "ovra/link/TpMasterConnector.h"
-#include "ovra/link/V24Connector.h"
+#include "connection/ResumeVerdict.h"
 #include "ovra/sensor/SensorDirectory.h"
 #include "ovra/sensor/SensorInfo.h"
 #include "ovra/sensor/SensorLog.h"
@@ -24,11 +22,16 @@
 #include "recording/RecordingFileWriter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace plova::cli {
 
@@ -81,10 +84,42 @@ void Transfer(TRecordingDownload& download, TOvraSensorDirectory& directory, TOv
   while (!ended) queue.WaitAndDrain(200);
 }
 
+std::string RefusalText(TResumeVerdict verdict, const std::string& keptDevice, const std::string& device) {
+  switch (verdict) {
+    case TResumeVerdict::OtherDevice:
+      return "The device id does not match the interrupted recording (" + keptDevice + ", connected: " + device + ").";
+    case TResumeVerdict::NoLongerThere:
+      return "The recording no longer exists in the connected device.";
+    default:
+      return "The interrupted recording differs from the one in the device; it cannot be continued.";
+  }
+}
+
+// The recording file can be made: its folder exists and takes new files.
+// Checked before anything is asked of the device, so a long transfer never
+// ends in a file that cannot be written. Raises EFileError naming the file.
+void CheckCanCreate(const fs::path& out) {
+  int error = 0;
+  std::error_code ec;
+  if (fs::is_directory(out, ec)) {
+    error = EISDIR;
+  } else {
+    std::string probe = (out.parent_path() / ("." + out.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+      error = errno;
+    } else {
+      ::close(fd);
+      ::unlink(probe.c_str());
+    }
+  }
+  if (error != 0) throw EFileError("Cannot create \"" + out.string() + "\": " + std::strerror(error));
+}
+
 int Download(TOvraConnection& connection, const TRecordingAction& action) {
   const fs::path out = fs::absolute(action.Out);
   TOvraRecoveryInfo recovery;
-  TOvraSensorLog probe(nullptr);
+  TOvraSensorLog probe;
   if (action.Resume) {
     if (!TOvraSensorLog::RecoveryExists()) {
       PrintError("There is nothing to resume: no download was interrupted.");
@@ -110,22 +145,12 @@ int Download(TOvraConnection& connection, const TRecordingAction& action) {
   TOvraSensorLog& log = *logObject;
   int start = 0;
   if (action.Resume) {
-    if (recovery.SensorId != device) {
-      PrintError("The device id does not match the interrupted recording (" + recovery.SensorId + ", connected: " +
-                 device + ").");
-      return ExitDevice;
-    }
     log.LoadRecovery();
-    try {
-      download.ReadHeader(directory, log, action.Index);
-    } catch (const EOvraLinkError&) {
-      throw;
-    } catch (const EOvraError&) {
-      PrintError("The recording no longer exists in the connected device.");
-      return ExitDevice;
-    }
-    if (!log.SameRecording()) {
-      PrintError("The interrupted recording differs from the one in the device; it cannot be continued.");
+    const TResumeVerdict verdict =
+        JudgeResume(recovery, device, directory.EntryCount(), log,
+                    [&](int index) { download.ReadHeader(directory, log, index); });
+    if (verdict != TResumeVerdict::Resumable) {
+      PrintError(RefusalText(verdict, recovery.SensorId, device));
       return ExitDevice;
     }
     // The recovery file goes only with a saved recording: a resumed transfer
@@ -153,7 +178,7 @@ int Download(TOvraConnection& connection, const TRecordingAction& action) {
     }
     PrintError("The transfer of " + TRecordingDownload::RecordingLabel(log) + " failed after " + std::to_string(received) + " of " +
                std::to_string(log.TotalDataSize()) + " bytes.");
-    std::string reason = connection.IsRemoteRoute() ? std::string() : connection.Serial().LastTransferError();
+    std::string reason = connection.Route().LastTransferError();
     if (!reason.empty()) PrintError(reason);
     try {
       log.WriteRecovery(device, TRecordingDownload::RecordingLabel(log), out.string(), false);
@@ -204,21 +229,16 @@ int RunDeviceRecordings(TCliContext& ctx, std::vector<std::string>& args) {
   } else if (action.Resume || !action.Out.empty()) {
     throw EUsageError("--out and --resume belong to download");
   }
+  if (action.Name == "download") CheckCanCreate(fs::absolute(action.Out));
   TOvraConnection connection;
-  int code = ExitOk;
-  try {
+  return RunDeviceWork([&] {
     OpenRoute(connection, route);
+    int code = ExitOk;
     if (action.Name == "list") List(connection, ctx);
     else code = Download(connection, action);
     connection.CloseLink();
-  } catch (const EOvraLinkError&) {
-    throw;
-  } catch (const EFileError&) {
-    throw;
-  } catch (const EOvraError& e) {
-    throw EOvraLinkError(e.what());
-  }
-  return code;
+    return code;
+  });
 }
 
 } // namespace plova::cli

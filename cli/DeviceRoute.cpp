@@ -7,6 +7,7 @@
 #include "ovra/link/V24Connector.h"
 
 #include <cstdlib>
+#include <stdexcept>
 
 namespace plova::cli {
 
@@ -113,6 +114,21 @@ void OpenRoute(TOvraConnection& connection, const TRoute& route) {
   if (TOvraTpMasterConnector* master = connection.Master())
     master->SetPauses(TOvraTpPauses{}.Scaled(route.PauseScale));
   connection.OpenLink();
+}
+
+int RunDeviceWork(const std::function<int()>& work) {
+  try {
+    return work();
+  } catch (const EOvraLinkError&) {
+    throw;
+  } catch (const EFileError&) {
+    throw;
+  } catch (const EOvraError& e) {
+    throw EOvraLinkError(e.what());
+  } catch (const std::logic_error& e) {
+    // A decoder's index or count that the answer could not satisfy.
+    throw EOvraLinkError(e.what());
+  }
 }
 
 } // namespace plova::cli

@@ -83,7 +83,7 @@ int RunDirect(const TRoute& route, const TAction& action) {
     if (id.empty()) throw EOvraLinkError("No identity received");
     PrintLine(id);
   } else {
-    TOvraTextHandler texts(&connector, route.Address);
+    TOvraTextHandler texts(connector, route.Address);
     texts.LoadLanguages(action.Language, "", true);
     if (texts.Languages().empty()) throw EOvraLinkError("The device sent no language list");
     PrintLine(texts.DeviceText(action.TextId));
@@ -118,7 +118,7 @@ int RunRemote(const TRoute& route, const TAction& action) {
     if (id.Identity.empty()) throw EOvraLinkError("No identity received");
     PrintLine(id.Identity);
   } else {
-    TOvraTextHandler texts(nullptr, '+');
+    TOvraTextHandler texts('+');
     TOvraIdentityInfo id = distributor.ReadIdentity(&texts, action.Language);
     if (texts.Languages().empty()) throw EOvraLinkError("The device sent no language list");
     distributor.AddTextReference(action.TextId);

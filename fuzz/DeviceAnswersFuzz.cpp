@@ -21,7 +21,7 @@ namespace {
 using namespace plova;
 
 void Constellation(const uint8_t* data, size_t size) {
-  TOvraSensorConstellation c('+', nullptr);
+  TOvraSensorConstellation c('+');
   try {
     c.FromBuffer(TPayloadView(data, size));
   } catch (const EOvraError&) {
@@ -30,7 +30,7 @@ void Constellation(const uint8_t* data, size_t size) {
   }
   const std::vector<uint8_t> again = c.ToBuffer();
   if (again != std::vector<uint8_t>(data, data + size)) std::abort();
-  TOvraSensorConstellation lines('+', nullptr);
+  TOvraSensorConstellation lines('+');
   lines.ParseBlockLines(c.BlockLines());
   if (lines.ToBuffer() != again) std::abort();
 }
@@ -43,7 +43,7 @@ void BlockLines(const uint8_t* data, size_t size) {
     else
       lines.back() += static_cast<char>(data[i]);
   }
-  TOvraSensorConstellation c('+', nullptr);
+  TOvraSensorConstellation c('+');
   try {
     c.ParseBlockLines(lines);
   } catch (const EOvraError&) {
@@ -54,7 +54,7 @@ void InputValues(const uint8_t* data, size_t size) {
   // The split needs a constellation: the first part of the answer is one.
   if (size < 2) return;
   const size_t cut = std::min<size_t>(data[0] * 8u, size - 1);
-  TOvraInputValues in('+', nullptr);
+  TOvraInputValues in('+');
   try {
     in.DecodeConstellation(TPayloadView(data + 1, cut));
     in.DecodeInputValues(TPayloadView(data + 1 + cut, size - 1 - cut));
@@ -65,9 +65,9 @@ void InputValues(const uint8_t* data, size_t size) {
 }
 
 void Directory(const uint8_t* data, size_t size) {
-  TOvraSensorDirectory d('+', nullptr, nullptr);
+  TOvraSensorDirectory d('+', nullptr);
   try {
-    d.DecodeDirectory(data, static_cast<int>(size), TOvraSensorDirectory::kKindRecording);
+    d.DecodeDirectory(TPayloadView(data, size), TOvraSensorDirectory::kKindRecording);
     for (int i = 0; i < d.EntryCount(); ++i) d.EntryName(i);
   } catch (const EOvraError&) {
   }
@@ -77,10 +77,10 @@ void Recording(const uint8_t* data, size_t size) {
   // A header of up to the first 3044 bytes, the rest its data.
   if (size < 2) return;
   const size_t header = std::min<size_t>((data[0] << 4) + 20, size - 1);
-  TOvraSensorLog log(nullptr);
+  TOvraSensorLog log;
   try {
-    log.DecodeHeader(data + 1, 0, "fuzz", 1, 0, static_cast<int>(header));
-    log.DecodeData(data + 1 + header, static_cast<int>(size - 1 - header));
+    log.DecodeHeader(TPayloadView(data + 1, header), 0, "fuzz", 1, 0);
+    log.DecodeData(TPayloadView(data + 1 + header, size - 1 - header));
   } catch (const EOvraError&) {
   }
 }

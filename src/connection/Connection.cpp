@@ -6,6 +6,8 @@
 #include "base/Format.h"
 #include "base/Texts.h"
 #include "base/Tick.h"
+#include "connection/DirectRoute.h"
+#include "connection/RemoteRoute.h"
 #include "ovra/link/TpDistributor.h"
 #include "ovra/link/TpMasterConnector.h"
 #include "ovra/link/V24Connector.h"
@@ -17,18 +19,20 @@
 namespace plova {
 
 namespace {
-constexpr uint8_t kMessageBusMaster = 22;
-
 [[noreturn]] void Raise(const std::string& text) { throw EOvraError(text); }
 } // namespace
 
-TOvraConnection::TOvraConnection() : FSerial(std::make_unique<TOvraV24Connector>()) {
+TOvraConnection::TOvraConnection()
+    : FSerial(std::make_unique<TOvraV24Connector>()), FDirectRoute(std::make_unique<TOvraDirectRoute>(*FSerial)) {
   FSerial->SetPortPath("/dev/ttyS0");
 }
 
-// The distributor refers to the master connector, the master connector to
-// the serial connector: they go in that order.
+// The routes refer to the connectors, the distributor to the master
+// connector, the master connector to the serial connector: they go in that
+// order.
 TOvraConnection::~TOvraConnection() {
+  FRemoteRoute.reset();
+  FDirectRoute.reset();
   FDistributor.reset();
   FMaster.reset();
   FSerial.reset();
@@ -87,7 +91,13 @@ void TOvraConnection::SetConnectionMode(uint8_t mode) {
   if (mode == kModeModem || mode == kModeNetwork) {
     if (!FMaster) FMaster = std::make_unique<TOvraTpMasterConnector>(FSerial.get());
     if (!FDistributor) FDistributor = std::make_unique<TOvraTpDistributor>(*FMaster);
+    if (!FRemoteRoute) FRemoteRoute = std::make_unique<TOvraRemoteRoute>(*FMaster, *FDistributor);
   }
+}
+
+IOvraDeviceRoute& TOvraConnection::Route() const {
+  if (FMode != kModeDirect && FRemoteRoute) return *FRemoteRoute;
+  return *FDirectRoute;
 }
 
 const std::string& TOvraConnection::PortPath() const { return FSerial->PortPath(); }
@@ -191,35 +201,14 @@ bool TOvraConnection::IsLinkBusy() const { return FBusy > 0 || IsTransferActive(
 
 // --- forwarding ---------------------------------------------------------------------------
 
-void TOvraConnection::RequestAbort() {
-  if (FMode != kModeDirect && FMaster) FMaster->RequestAbort();
-  else FSerial->RequestAbort();
-}
-
-bool TOvraConnection::IsTransferActive() const {
-  if (FMode != kModeDirect && FMaster) return FMaster->IsTransferActive();
-  return FSerial->IsTransferActive();
+void TOvraConnection::RequestAbort() { Route().RequestAbort(); }
+bool TOvraConnection::IsTransferActive() const { return Route().IsTransferActive(); }
+void TOvraConnection::SetProgressHandler(std::function<void(int)> handler) {
+  Route().SetProgressHandler(std::move(handler));
 }
 
 void TOvraConnection::CancelTransmission() { FSerial->CancelTransmission(); }
 void TOvraConnection::ClearBuffers() { FSerial->ClearBuffers(); }
-
-void TOvraConnection::SetProgressHandler(std::function<void(int)> handler) {
-  if (FMode != kModeDirect && FMaster) FMaster->OnProgress = std::move(handler);
-  else FSerial->OnProgress = std::move(handler);
-}
-
-void TOvraConnection::DeactivateBusMaster() {
-  FSerial->SendNullSequence();
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  const uint8_t off = 0;
-  FSerial->ExchangeStatus('-', kMessageBusMaster, 1, &off);
-}
-
-void TOvraConnection::ReactivateBusMaster() {
-  const uint8_t on = 1;
-  FSerial->ExchangeStatus('-', kMessageBusMaster, 1, &on);
-}
 
 std::string TOvraConnection::ReadSensorIdentity(char address) { return FSerial->ReceiveSensorId(address, false); }
 

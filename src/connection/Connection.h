@@ -22,7 +22,10 @@
 
 namespace plova {
 
+class IOvraDeviceRoute;
 class TApplicationConfig;
+class TOvraDirectRoute;
+class TOvraRemoteRoute;
 class TOvraV24Connector;
 class TOvraTpMasterConnector;
 class TOvraTpDistributor;
@@ -120,8 +123,10 @@ public:
   // nullptr until mode 1 or 2 has been chosen once.
   TOvraTpMasterConnector* Master() { return FMaster.get(); }
   TOvraTpDistributor* Distributor() { return FDistributor.get(); }
-  // Whether device services go through the distributor.
-  bool IsRemoteRoute() const { return FMode != kModeDirect; }
+  // The route every device service talks through: the direct serial line
+  // in mode 0, the remote master unit in modes 1 and 2. Never null; it
+  // changes with the connection mode.
+  IOvraDeviceRoute& Route() const;
 
   // --- port and link --------------------------------------------------------------
   // Opens the serial port at the stored path and baud rate; the idle
@@ -166,13 +171,13 @@ public:
   bool IsLinkBusy() const;
 
   // --- forwarding ---------------------------------------------------------------------
+  // To the route in use.
   void RequestAbort();
   bool IsTransferActive() const;
+  void SetProgressHandler(std::function<void(int)> handler);
+  // To the serial connector.
   void CancelTransmission();
   void ClearBuffers();
-  void SetProgressHandler(std::function<void(int)> handler);
-  void DeactivateBusMaster();
-  void ReactivateBusMaster();
   std::string ReadSensorIdentity(char address);
   static bool PortExists(const std::string& path);
   static bool PortAvailable(const std::string& path);
@@ -215,6 +220,8 @@ private:
   std::unique_ptr<TOvraV24Connector> FSerial;
   std::unique_ptr<TOvraTpMasterConnector> FMaster;
   std::unique_ptr<TOvraTpDistributor> FDistributor;
+  std::unique_ptr<TOvraDirectRoute> FDirectRoute;
+  std::unique_ptr<TOvraRemoteRoute> FRemoteRoute;
 
   uint8_t FMode = kModeDirect;
   bool FDirectTp = false;

@@ -2,8 +2,8 @@
 // The steps of a recording download that look the same whatever the route:
 // the device's name for the recovery file, the directory, the header and
 // the data transfer, the deletes, and the finished log as the arrays the
-// recording model reads. The direct link talks through the connector, the
-// remote master unit through the distributor; the recordings page and the
+// recording model reads. Every step goes through the connection's device
+// route (direct line or remote master unit); the recordings page and the
 // command line both drive a download through this object, so a transfer
 // cut off in one can be resumed in the other.
 
@@ -29,8 +29,7 @@ public:
   TRecordingDownload& operator=(const TRecordingDownload&) = delete;
 
   TOvraConnection& Connection() const { return FConnection; }
-  // A directory object for the route (the connector only over the direct
-  // link).
+  // A directory and a log for the device at the connection's bus address.
   std::unique_ptr<TOvraSensorDirectory> MakeDirectory() const;
   std::unique_ptr<TOvraSensorLog> MakeLog() const;
 

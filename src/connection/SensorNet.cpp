@@ -4,9 +4,8 @@
 #include "base/Format.h"
 #include "base/Texts.h"
 #include "connection/Connection.h"
-#include "ovra/link/DeviceServices.h"
+#include "connection/DeviceRoute.h"
 #include "ovra/link/TextHandler.h"
-#include "ovra/link/TpDistributor.h"
 #include "ovra/link/V24Connector.h"
 #include "ovra/sensor/DeviceTexts.h"
 #include "ovra/sensor/RemoteSensorReads.h"
@@ -67,8 +66,6 @@ TOvraSensorNet::~TOvraSensorNet() = default;
 void TOvraSensorNet::SetUser(TOvraSensorNetUser* user) { FUser = user; }
 TOvraSensorNetUser& TOvraSensorNet::User() const { return FUser ? *FUser : gSilentUser; }
 
-bool TOvraSensorNet::IsRemoteRoute() const { return FConnection.IsRemoteRoute(); }
-
 // ------------------------------------------------------------------ queries
 
 bool TOvraSensorNet::HasLiveConnection() const {
@@ -102,7 +99,7 @@ void TOvraSensorNet::SetDeviceAddress(int i, char address) { Entry(i).Address = 
 void TOvraSensorNet::CreateDeviceValues(int i) {
   TEntry& e = Entry(i);
   if (e.Values || !e.Info) return;
-  e.Values = std::make_unique<TOvraSensorValues>(e.Address, IsRemoteRoute() ? nullptr : &FConnection.Serial(), *e.Info);
+  e.Values = std::make_unique<TOvraSensorValues>(e.Address, *e.Info);
 }
 
 void TOvraSensorNet::FreeDeviceValues(int i) { Entry(i).Values.reset(); }
@@ -112,10 +109,7 @@ void TOvraSensorNet::RereadDeviceInfos() {
     TEntry& e = Entry(i);
     if (!e.Info) continue;
     e.Info->SetDetailLevel(FConnection.Serial().IsLogging() ? 1 : 0);
-    if (IsRemoteRoute())
-      ReadSensorInfoRemote(*FConnection.Distributor(), *e.Info, e.Texts.get());
-    else
-      e.Info->ReadInfo();
+    FConnection.Route().ReadSensorInfo(*e.Info, e.Texts.get());
   }
 }
 
@@ -124,23 +118,15 @@ bool TOvraSensorNet::ReadAllValues(uint8_t reset) {
   for (int i = 0; i < FCount; ++i) {
     TEntry& e = Entry(i);
     if (!e.Values) continue;
-    result = IsRemoteRoute() ? ReadSensorValuesRemote(*FConnection.Distributor(), *e.Values)
-                             : e.Values->ReadValues(reset);
+    result = FConnection.Route().ReadSensorValues(*e.Values, reset);
   }
   return result;
 }
 
-void TOvraSensorNet::ReadDeviceStatus() {
-  TEntry& e = Entry(0);
+void TOvraSensorNet::ReadDeviceState(int i) {
+  TEntry& e = Entry(i);
   if (!e.State) return;
-  if (IsRemoteRoute()) {
-    const TOvraIdentityInfo id = FConnection.Distributor()->ReadIdentity(e.Texts.get(), FLanguage);
-    if (id.Identity.empty()) throw EOvraLinkError("No identity from the remote master");
-    e.State->SetState(static_cast<uint8_t>(id.StatusClass.value_or(0)), static_cast<int16_t>(id.StatusCode.value_or(0)),
-                      id.GroupMask.value_or(0), id.StatusText);
-  } else {
-    e.State->ReadState();
-  }
+  FConnection.Route().ReadState(e.Address, *e.State, e.Texts.get(), FLanguage);
 }
 
 void TOvraSensorNet::ClearDevices() {
@@ -152,52 +138,29 @@ void TOvraSensorNet::ClearDevices() {
 
 void TOvraSensorNet::CreateEntryObjects(int i) {
   TEntry& e = Entry(i);
-  TOvraV24Connector* serial = IsRemoteRoute() ? nullptr : &FConnection.Serial();
   e.Values.reset();
   e.State.reset();
   e.Info.reset();
   e.TextForm.reset();
-  e.Texts = std::make_unique<TOvraTextHandler>(serial, e.Address);
+  e.Texts = FConnection.Route().MakeTextHandler(e.Address);
   e.TextForm = std::make_unique<TOvraDeviceTexts>(DeviceTextsOf(*e.Texts, FLanguage));
-  e.Info = std::make_unique<TOvraSensorInfo>(e.Address, e.TextForm.get(), serial);
-  e.State = std::make_unique<TOvraSensorState>(e.Address, serial, e.TextForm.get());
+  e.Info = std::make_unique<TOvraSensorInfo>(e.Address, e.TextForm.get());
+  e.State = std::make_unique<TOvraSensorState>(e.Address, e.TextForm.get());
 }
 
 void TOvraSensorNet::RefreshEntry(int i) {
   TEntry& e = Entry(i);
-  const bool remote = IsRemoteRoute();
-  if (e.Address == '-' && !remote) FConnection.DeactivateBusMaster();
-  if (remote) {
-    const TOvraIdentityInfo id = FConnection.Distributor()->ReadIdentity(e.Texts.get(), FLanguage);
-    // The distributor answers every failure with an empty identity.
-    if (id.Identity.empty()) throw EOvraLinkError("No identity from the remote master");
-    e.Name = id.Identity;
-    e.State->SetState(static_cast<uint8_t>(id.StatusClass.value_or(0)), static_cast<int16_t>(id.StatusCode.value_or(0)),
-                      id.GroupMask.value_or(0), id.StatusText);
-    try {
-      e.Texts->LoadLanguages("", id.LanguageList, false);
-    } catch (const std::exception&) {
-    }
-  } else {
-    if (FEntries[0]->Name.empty()) e.Name = FConnection.Serial().ReceiveSensorId(e.Address, false);
-    e.State->ReadState();
-    try {
-      e.Texts->LoadLanguages("", "", true);
-    } catch (const std::exception&) {
-    }
-  }
-  try {
-    e.Texts->SelectDeviceLanguage(FLanguage);
-  } catch (const std::exception&) {
-    try {
-      e.Texts->SelectLanguageIndex(0);
-    } catch (const std::exception&) {
-    }
-  }
-  if (remote)
-    ReadSensorInfoRemote(*FConnection.Distributor(), *e.Info, e.Texts.get());
-  else
-    e.Info->ReadInfo();
+  IOvraDeviceRoute& route = FConnection.Route();
+  // Entry 0 without a name: the device is new to the bus, or it changed.
+  const bool readName = FEntries[0]->Name.empty();
+  std::string name = route.IdentifyDevice(e.Address, readName, *e.State, *e.Texts, FLanguage);
+  if (readName || !name.empty()) e.Name = std::move(name);
+  const bool selected = IgnoreFailure<EOvraError>("the device may not offer the workstation's language",
+                                                  [&] { e.Texts->SelectDeviceLanguage(FLanguage); });
+  if (!selected)
+    IgnoreFailure<EOvraError>("a device without languages shows its texts as references",
+                              [&] { e.Texts->SelectLanguageIndex(0); });
+  route.ReadSensorInfo(*e.Info, e.Texts.get());
 }
 
 // ------------------------------------------------------------------ connecting
@@ -206,21 +169,16 @@ void TOvraSensorNet::ConnectDevices() {
   const char bus = FConnection.BusAddress();
   if (bus != '#') ClearDevices();
   FConnecting = true;
-  try {
+  IgnoreFailure<EOvraError>("the caller's live test tells whether the devices answered", [&] {
     if (bus != '#' && FCount == 1) {
       FEntries[0]->Address = bus;
-      if (!IsRemoteRoute()) {
-        FEntries[0]->Name = FConnection.Serial().ReceiveSensorId(bus, false);
-        if (FEntries[0]->Name.empty()) FConnection.CancelTransmission();
-      }
+      FEntries[0]->Name = FConnection.Route().GreetDevice(bus);
     }
     for (int i = 0; i < FCount; ++i) {
       CreateEntryObjects(i);
       RefreshEntry(i);
     }
-  } catch (const std::exception&) {
-    // The outcome is the live test.
-  }
+  });
   FConnecting = false;
 }
 
@@ -239,23 +197,20 @@ int TOvraSensorNet::SearchBus() {
     const int k = letter - 'a';
     TEntry& e = *FEntries[static_cast<size_t>(FCount)];
     e.Address = letter;
-    e.Info = std::make_unique<TOvraSensorInfo>(letter, nullptr, &serial);
+    e.Info = std::make_unique<TOvraSensorInfo>(letter, nullptr);
     serial.SetByteTimeout(FSearchByteTimeoutMs);
     bool found = false;
-    try {
+    IgnoreFailure<EOvraError>("an address nobody answers at is an empty place on the bus", [&] {
       uint8_t request[2] = {0, 0};
       uint8_t header[16];
       found = serial.Exchange(letter, TOvraSensorInfo::kMessageInfo, 16, header, 2, request) == 16;
-    } catch (const std::exception&) {
-    }
+    });
     serial.ResetByteTimeout();
     if (found) {
       ++FCount;
       std::string name;
-      try {
-        name = serial.ReceiveSensorId(letter, false);
-      } catch (const std::exception&) {
-      }
+      IgnoreFailure<EOvraError>("the names are read once more when the search is over",
+                                [&] { name = serial.ReceiveSensorId(letter, false); });
       resultText += "\r\n" + GetLibText(libtxt::Address) + " " + std::string(1, letter) + ": " + name;
     } else {
       e.Free();
@@ -301,10 +256,8 @@ int TOvraSensorNet::SearchBus() {
 // ------------------------------------------------------------------ verifying
 
 void TOvraSensorNet::ClosePortQuietly() {
-  try {
-    FConnection.ClosePort();
-  } catch (const std::exception&) {
-  }
+  IgnoreFailure<EOvraError>("a modem line stays open by design; the link is given up either way",
+                            [&] { FConnection.ClosePort(); });
 }
 
 void TOvraSensorNet::FailAndClose(int textId, int captionId, bool closePort) {
@@ -319,12 +272,8 @@ bool TOvraSensorNet::VerifyDevice() {
   if (HasLiveConnection()) {
     bool same = true;
     try {
-      if (IsRemoteRoute()) {
-        if (FConnection.Distributor()->ReadIdentity().Identity.empty())
-          throw EOvraLinkError("No identity from the remote master");
-      } else {
-        same = Entry(0).Info && Entry(0).Info->IsSameDevice();
-      }
+      TOvraSensorInfo* info = Entry(0).Info.get();
+      same = info && FConnection.Route().IsSameDevice(*info);
     } catch (const std::exception&) {
       const bool modem = FConnection.ConnectionMode() == TOvraConnection::kModeModem;
       FailAndClose(modem ? txt::Disconnected : txt::DisconnectedClosed, txt::CommunicationError, !modem);
@@ -347,11 +296,13 @@ bool TOvraSensorNet::VerifyDevice() {
 }
 
 int TOvraSensorNet::CheckBeforeAction() {
+  // A remote master answers for its one device itself.
+  if (FConnection.Route().ServesOneDevice()) return kContinue;
   if (FConnection.BusAddress() == '#' && HasLiveConnection() && FCount > 1) return kContinue;
   auto sameDevice = [this] {
     TOvraSensorInfo* info = Entry(0).Info.get();
     if (!info) throw EOvraError("No device connected");
-    return info->IsSameDevice();
+    return FConnection.Route().IsSameDevice(*info);
   };
   bool same = false;
   try {
@@ -387,12 +338,11 @@ int TOvraSensorNet::CheckBeforeAction() {
 }
 
 void TOvraSensorNet::ForgetDevices(bool askUser) {
-  try {
-    if (!IsRemoteRoute() && FConnection.Serial().IsOpen() && FEntries[0]->Address == '-') {
-      if (!askUser || User().AskYesNo(GetText(txt::ReactivateBusMaster), "", false)) FConnection.ReactivateBusMaster();
-    }
-  } catch (const std::exception&) {
-  }
+  IOvraDeviceRoute& route = FConnection.Route();
+  if (route.BusMasterSwitchedOff(FEntries[0]->Address) &&
+      (!askUser || User().AskYesNo(GetText(txt::ReactivateBusMaster), "", false)))
+    IgnoreFailure<EOvraError>("the devices are let go whether the bus master hears it or not",
+                              [&] { route.ReactivateBusMaster(); });
   ClearDevices();
 }
 
@@ -400,8 +350,7 @@ void TOvraSensorNet::ForgetDevices(bool askUser) {
 
 bool TOvraSensorNet::PasswordIsFree() {
   TEntry& e = Entry(0);
-  if (IsRemoteRoute()) return FConnection.Distributor()->PasswordIsFree(e.Texts.get());
-  return TOvraDeviceServices(FConnection.Serial(), e.Address, e.Texts.get()).PasswordIsFree();
+  return FConnection.Route().PasswordIsFree(e.Address, e.Texts.get());
 }
 
 TOvraLogonResult TOvraSensorNet::LogonDevice() {
@@ -429,10 +378,7 @@ TOvraLogonResult TOvraSensorNet::LogonDevice() {
         return TOvraLogonResult::Cancelled;
       }
       FLoggedOn = false;
-      const bool accepted = IsRemoteRoute()
-                                ? FConnection.Distributor()->Logon(*password, e.Texts.get())
-                                : TOvraDeviceServices(FConnection.Serial(), e.Address, e.Texts.get()).Logon(*password);
-      if (accepted) {
+      if (FConnection.Route().Logon(e.Address, *password, e.Texts.get())) {
         FLoggedOn = true;
         return TOvraLogonResult::LoggedOn;
       }
@@ -452,10 +398,7 @@ void TOvraSensorNet::LogoffDevice() {
   if (FCount < 1) return;
   TEntry& e = Entry(0);
   if (!e.Info || !e.Info->HasPasswords() || !FLoggedOn) return;
-  const bool accepted = IsRemoteRoute()
-                            ? FConnection.Distributor()->Logoff(e.Texts.get())
-                            : TOvraDeviceServices(FConnection.Serial(), e.Address, e.Texts.get()).Logoff();
-  if (accepted) FLoggedOn = false;
+  if (FConnection.Route().Logoff(e.Address, e.Texts.get())) FLoggedOn = false;
 }
 
 // ------------------------------------------------------------------ reconnection
@@ -468,13 +411,12 @@ void TOvraSensorNet::AutoReconnect() {
 
 void TOvraSensorNet::ConnectWithNotice() {
   TOvraSensorNetUser& user = User();
-  try {
+  IgnoreFailure<EOvraError>("the notice tells the outcome; nothing is left to undo", [&] {
     user.AutoConnectState(GetText(txt::Restoring));
-    try {
+    IgnoreFailure<EOvraError>("the live test below tells whether the port opened", [&] {
       FConnection.OpenPort();
       ConnectDevices();
-    } catch (const std::exception&) {
-    }
+    });
     if (HasLiveConnection()) {
       user.AutoConnectState(GetText(txt::Restored));
       LogonDevice();
@@ -482,8 +424,7 @@ void TOvraSensorNet::ConnectWithNotice() {
       ClosePortQuietly();
       user.AutoConnectState(GetText(txt::NotRestored));
     }
-  } catch (const std::exception&) {
-  }
+  });
   user.AutoConnectDone();
 }
 

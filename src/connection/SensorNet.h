@@ -88,9 +88,6 @@ public:
   bool Connecting() const { return FConnecting; }
   bool LoggedOn() const { return FLoggedOn; }
   bool ReconnectTried() const { return FReconnectTried; }
-  // The route of device requests: the remote master unit (modem, network)
-  // or the serial connector.
-  bool IsRemoteRoute() const;
 
   // --- commands ----------------------------------------------------------
   void SetDeviceAddress(int i, char address);
@@ -98,8 +95,8 @@ public:
   void FreeDeviceValues(int i);
   void RereadDeviceInfos();
   bool ReadAllValues(uint8_t reset);
-  // Status of entry 0 on the route in use (state object of entry 0).
-  void ReadDeviceStatus();
+  // The state of entry i now, on the route in use.
+  void ReadDeviceState(int i);
 
   void ClearDevices();
   // Never raises: the caller looks at HasLiveConnection afterwards.

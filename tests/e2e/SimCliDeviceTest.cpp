@@ -108,15 +108,17 @@ TEST(DeviceCli, IdentifyAndLiveAgreeOnEveryRoute) {
 TEST(DeviceCli, LinesShowWhatTheDeviceDescribes) {
   TRemoteSim sim({"--scenario", Scenario("smart", kSmartDevice)});
   std::vector<std::string> lines = Lines(Cli({"--tcp", sim.TcpAddress()}, {"identify"}).Out);
-  ASSERT_EQ(lines.size(), 8u);
+  // The page's blank separator row is no line here.
+  ASSERT_EQ(lines.size(), 7u);
   EXPECT_EQ(lines[0], "identity: OVRA-MX 000042");
   EXPECT_EQ(lines[1], "Part number\t1234");
   EXPECT_EQ(lines[2], "Serial number\tMX-42");
   // Names: a device text reference resolved; units blank-padded as the
   // device keeps them; an inactive channel says so; digit codes are shown.
-  EXPECT_EQ(lines[4].rfind("Channel 0\tTemperature: -40.0 .. 125.0 C", 0), 0u) << lines[4];
-  EXPECT_NE(lines[5].find("(not active)"), std::string::npos) << lines[5];
-  EXPECT_NE(lines[6].find("(DigitCode: 0-1000)"), std::string::npos) << lines[6];
+  EXPECT_EQ(lines[3].rfind("Channel 0\tTemperature: -40.0 .. 125.0 C", 0), 0u) << lines[3];
+  EXPECT_NE(lines[4].find("(not active)"), std::string::npos) << lines[4];
+  EXPECT_NE(lines[5].find("(DigitCode: 0-1000)"), std::string::npos) << lines[5];
+  for (const std::string& line : lines) EXPECT_NE(line.find_first_not_of(" \t"), std::string::npos) << "empty line";
 
   // Values with each channel's decimals and the language's separator; the
   // switched-off channel has none; raw 500 of 0…1000 is half of 0…25 mA.
@@ -137,7 +139,7 @@ TEST(DeviceCli, LinesShowWhatTheDeviceDescribes) {
   // which refuses the class.)
   TRemoteSim plain({"--scenario", Scenario("plain", kPlainDevice)});
   TProcessResult p = Cli({"--port", plain.DirectLine()}, {"identify"});
-  EXPECT_EQ(p.Out, "identity: OVRA-0        \nPart number\t5\nSerial number\t6\n \t \n") << p.Err;
+  EXPECT_EQ(p.Out, "identity: OVRA-0        \nPart number\t5\nSerial number\t6\n") << p.Err;
   EXPECT_EQ(Cli({"--tcp", plain.TcpAddress()}, {"identify"}).ExitCode, 1);
 }
 

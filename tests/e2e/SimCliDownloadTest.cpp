@@ -215,6 +215,28 @@ TEST_F(DownloadCli, TransferCutOverTcpResumes) {
   EXPECT_EQ(ReadFile(out), ReadFile(whole));
 }
 
+// A file that cannot be made fails at once, before the device is asked
+// for anything: a long transfer never ends in nothing.
+TEST_F(DownloadCli, UnwritableTargetFailsBeforeTheTransfer) {
+  TRemoteSim sim;
+  std::vector<std::string> route{"--port", sim.DirectLine()};
+  const fs::path missing = dir / "no-such-folder" / "x.cvrf";
+  struct {
+    fs::path Out;
+    const char* Reason;
+  } cases[] = {{missing, "No such file or directory"}, {dir, "Is a directory"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Out.string());
+    TProcessResult r = Device(route, {"download", "2", "--out", c.Out.string()});
+    EXPECT_EQ(r.ExitCode, 3) << r.Err;
+    EXPECT_NE(r.Err.find(c.Out.string()), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find(c.Reason), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find(" %"), std::string::npos) << "no transfer may start: " << r.Err;
+  }
+  EXPECT_FALSE(fs::exists(missing.parent_path()));
+  EXPECT_FALSE(fs::exists(Recovery()));
+}
+
 TEST_F(DownloadCli, AnotherDeviceRefusesToResume) {
   TRemoteSim sim({"--fault", "cut:7:6"});
   std::vector<std::string> route{"--port", sim.DirectLine()};

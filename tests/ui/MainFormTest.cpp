@@ -743,7 +743,7 @@ private slots:
       c.SetShowDownloadRecoveryInfo(switchOn);
       QVERIFY(c.Save(true));
     }
-    TOvraSensorLog(nullptr).WriteRecovery("OVRA P-200 #4711", "run 7", "/data/run7.cvrf", false);
+    TOvraSensorLog().WriteRecovery("OVRA P-200 #4711", "run 7", "/data/run7.cvrf", false);
     if (damaged) SafeWriteFile(TOvraSensorLog::RecoveryPath(), ReadWholeFile(TOvraSensorLog::RecoveryPath()).substr(0, 100));
     TMessageAnswerer answerer(answer);
     auto form = Started(WithFake());

@@ -22,9 +22,12 @@ struct TOvraDeviceLanguage {
 
 class TOvraTextHandler {
 public:
-  // connector may be nullptr: the handler then serves cached texts only.
-  TOvraTextHandler(TOvraV24Connector* connector, char busAddress)
-      : FConnector(connector), FBusAddress(busAddress) {}
+  // On the direct line: a text not in the cache is asked of the device
+  // (message 10).
+  TOvraTextHandler(TOvraV24Connector& connector, char busAddress) : FConnector(&connector), FBusAddress(busAddress) {}
+  // Behind a remote master unit: the distributor brings the texts in
+  // batches, and the handler serves them from its cache only.
+  explicit TOvraTextHandler(char busAddress) : FBusAddress(busAddress) {}
 
   // Entries "id:iso:caption" (":" or "="), separated by "," or ";". Ids 0,
   // 1 and 2 are English, German and French whatever else the entry says.
@@ -55,7 +58,8 @@ private:
   TOvraDeviceLanguage* Current();
   std::string Fetch(int id, int languageId);
 
-  TOvraV24Connector* FConnector;
+  // nullptr for a handler that serves its cache only.
+  TOvraV24Connector* FConnector = nullptr;
   char FBusAddress;
   std::string FLanguageString;
   std::vector<TOvraDeviceLanguage> FLanguages;

@@ -37,15 +37,14 @@ void TOvraInputValues::Clear() {
   FCursor = 0;
 }
 
-void TOvraInputValues::ReadInputValues() {
-  if (!FConnector) throw EOvraError("TOvraInputValues Error: FConnector = nil");
+void TOvraInputValues::ReadInputValues(TOvraV24Connector& link) {
   std::vector<uint8_t> answer(kMaxAnswer);
   int n;
   Clear();
   try {
-    FConstellation.ReadCurrentConstellation();
+    FConstellation.ReadCurrentConstellation(link);
     FLayout = TOvraInputLayout::Of(FConstellation);
-    n = FConnector->ReceiveMultipacketChecked(FBusAddress, kMessageInputValues, 0, kMaxAnswer, answer.data());
+    n = link.ReceiveMultipacketChecked(FBusAddress, kMessageInputValues, 0, kMaxAnswer, answer.data());
   } catch (...) {
     FLayout = TOvraInputLayout::Of(FConstellation);
     Clear();

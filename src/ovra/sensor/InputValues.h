@@ -40,15 +40,15 @@ public:
   // The recording's marker for a sample that has no value.
   static constexpr int32_t kNoValue = INT32_MIN;
 
-  TOvraInputValues(char busAddress, TOvraV24Connector* connector)
-      : FBusAddress(busAddress), FConnector(connector), FConstellation(busAddress, connector) {}
+  // The object holds no link: the route that reaches the device fills it.
+  explicit TOvraInputValues(char busAddress) : FBusAddress(busAddress), FConstellation(busAddress) {}
 
   // Values and ranges are shown with these forms.
   void SetFormatSettings(const TFormatSettings& fs) { FFormat = fs; }
 
-  // Over the direct link: the constellation the unit detects now, then
+  // Over the direct line: the constellation the unit detects now, then
   // message 25, split by it. Any failure leaves the object empty.
-  void ReadInputValues();
+  void ReadInputValues(TOvraV24Connector& link);
   // The remote master's constellation buffer (TOvraSensorConstellation's
   // ToBuffer form); a malformed one leaves the object empty and raises.
   void DecodeConstellation(TPayloadView buffer);
@@ -95,7 +95,6 @@ private:
   std::string RangeText(int sensor, int channel) const;
 
   char FBusAddress;
-  TOvraV24Connector* FConnector;
   TOvraSensorConstellation FConstellation;
   TFormatSettings FFormat;
   TOvraInputLayout FLayout;

@@ -30,25 +30,25 @@ void TOvraSensorConstellation::Clear() {
   FRemarks.clear();
 }
 
-int TOvraSensorConstellation::ExchangeItem(uint8_t source, uint8_t item, uint8_t entry, uint8_t channel,
+int TOvraSensorConstellation::ExchangeItem(TOvraV24Connector& link, uint8_t source, uint8_t item, uint8_t entry,
+                                           uint8_t channel,
                                            int maxLength, uint8_t* answer) {
   const uint8_t request[4] = {source, item, entry, channel};
-  return FConnector->Exchange(FBusAddress, kMessageConstellation, maxLength, answer, 4, request);
+  return link.Exchange(FBusAddress, kMessageConstellation, maxLength, answer, 4, request);
 }
 
-void TOvraSensorConstellation::Read(uint8_t source) {
-  if (!FConnector) throw EOvraError("TOvraSensorConstellation Error: FConnector = nil");
+void TOvraSensorConstellation::Read(TOvraV24Connector& link, uint8_t source) {
   std::vector<TOvraConstellationEntry> entries;
   int digitalInputs = 0;
   try {
     uint8_t answer[kMaxCountAnswer];
-    int n = ExchangeItem(source, kItemSensorCount, 0, 0, kMaxCountAnswer, answer);
+    int n = ExchangeItem(link, source, kItemSensorCount, 0, 0, kMaxCountAnswer, answer);
     if (n != 1) throw EOvraError(Format("Could not receive Portcount: Received Length %d", {n}));
     const int count = answer[0];
     for (int i = 0; i < count; ++i) {
       TOvraConstellationEntry e;
       const auto index = static_cast<uint8_t>(i);
-      n = ExchangeItem(source, kItemEntry, index, 0, int(e.Bytes.size()), e.Bytes.data());
+      n = ExchangeItem(link, source, kItemEntry, index, 0, int(e.Bytes.size()), e.Bytes.data());
       if (n < int(TOvraConstellationEntry::kMinSize))
         throw EOvraError(Format("Could not receive SensorData from Sensor %d: %d", {i, n}));
       // The part a short answer left out reads 0, not what a buffer held before.
@@ -58,12 +58,12 @@ void TOvraSensorConstellation::Read(uint8_t source) {
       e.Channels.resize(e.ChannelCount());
       for (int j = 0; j < e.ChannelCount(); ++j) {
         auto& c = e.Channels[size_t(j)];
-        n = ExchangeItem(source, kItemChannel, index, static_cast<uint8_t>(j), int(c.size()), c.data());
+        n = ExchangeItem(link, source, kItemChannel, index, static_cast<uint8_t>(j), int(c.size()), c.data());
         if (n < int(kChannelSize)) throw EOvraError(Format("Could not receive SensorData from Sensor %d: %d", {i, n}));
       }
       entries.push_back(std::move(e));
     }
-    n = ExchangeItem(source, kItemDigitalInputs, 0, 0, kMaxCountAnswer, answer);
+    n = ExchangeItem(link, source, kItemDigitalInputs, 0, 0, kMaxCountAnswer, answer);
     if (n != 1) throw EOvraError(Format("Could not receive DigitalInputCount: Received Length %d", {n}));
     digitalInputs = answer[0];
   } catch (...) {
@@ -75,17 +75,13 @@ void TOvraSensorConstellation::Read(uint8_t source) {
   FDigitalInputCount = digitalInputs;
 }
 
-bool TOvraSensorConstellation::HasConstellation() {
+bool TOvraSensorConstellation::HasConstellation(TOvraV24Connector& link) {
   bool has = false;
-  try {
-    if (FConnector) {
-      uint8_t answer[kMaxCountAnswer];
-      const int n = ExchangeItem(kSourceStored, kItemSensorCount, 0, 0, kMaxCountAnswer, answer);
-      has = n == 1 && answer[0] > 0;
-    }
-  } catch (const std::exception&) {
-    has = false;
-  }
+  IgnoreFailure<EOvraError>("a device that cannot tell keeps no constellation", [&] {
+    uint8_t answer[kMaxCountAnswer];
+    const int n = ExchangeItem(link, kSourceStored, kItemSensorCount, 0, 0, kMaxCountAnswer, answer);
+    has = n == 1 && answer[0] > 0;
+  });
   Clear();
   return has;
 }

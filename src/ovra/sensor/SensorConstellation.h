@@ -52,18 +52,18 @@ public:
   // An entry of this kind contributes one input value per channel.
   static constexpr uint8_t kKindMultiChannel = 2;
 
-  TOvraSensorConstellation(char busAddress, TOvraV24Connector* connector)
-      : FBusAddress(busAddress), FConnector(connector) {}
+  // The object holds no link: the device is read over the line given.
+  explicit TOvraSensorConstellation(char busAddress) : FBusAddress(busAddress) {}
 
-  // --- device ----------------------------------------------------------------
+  // --- device (direct line) ---------------------------------------------------
   // The constellation the device has stored (source 0) or the one it
   // detects at its inputs right now (source 3). A failure leaves the object
   // cleared and passes the error on.
-  void ReadConstellation() { Read(kSourceStored); }
-  void ReadCurrentConstellation() { Read(kSourceCurrent); }
-  // True when the device reports at least one stored sensor; a failure
-  // counts as false. The object is cleared afterwards.
-  bool HasConstellation();
+  void ReadConstellation(TOvraV24Connector& link) { Read(link, kSourceStored); }
+  void ReadCurrentConstellation(TOvraV24Connector& link) { Read(link, kSourceCurrent); }
+  // True when the device reports at least one stored sensor; a failure of
+  // the device or the link counts as false. The object is cleared afterwards.
+  bool HasConstellation(TOvraV24Connector& link);
 
   // --- the distributor's form ---------------------------------------------------
   // u8 sensor count, per entry its 38 bytes and ChannelCount × 32 bytes,
@@ -113,11 +113,10 @@ public:
   void SetRemarks(const std::string& remarks) { FRemarks = remarks; }
 
 private:
-  void Read(uint8_t source);
-  int ExchangeItem(uint8_t source, uint8_t item, uint8_t entry, uint8_t channel, int maxLength, uint8_t* answer);
+  void Read(TOvraV24Connector& link, uint8_t source);
+  int ExchangeItem(TOvraV24Connector& link, uint8_t source, uint8_t item, uint8_t entry, uint8_t channel, int maxLength, uint8_t* answer);
 
   char FBusAddress;
-  TOvraV24Connector* FConnector;
   std::vector<TOvraConstellationEntry> FEntries;
   int FDigitalInputCount = 0;
   std::string FIdentity;

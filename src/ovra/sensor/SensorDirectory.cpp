@@ -46,18 +46,11 @@ TOvraSensorFileEntry DecodeEntry(const uint8_t* bytes, size_t offset, size_t len
 
 } // namespace
 
-TOvraSensorDirectory::TOvraSensorDirectory(char busAddress, const TOvraSensorInfo* info, TOvraV24Connector* connector)
-    : FBusAddress(busAddress), FConnector(connector) {
+TOvraSensorDirectory::TOvraSensorDirectory(char busAddress, const TOvraSensorInfo* info) : FBusAddress(busAddress) {
   if (info && info->DeviceClass() != 0 && info->Image()[16] != 0) FPacketSize = info->Image()[16];
 }
 
-TOvraV24Connector& TOvraSensorDirectory::Link() const {
-  if (!FConnector) throw EOvraError("TOvraSensorDirectory Error: FConnector = nil");
-  return *FConnector;
-}
-
-void TOvraSensorDirectory::ReadDirectory(uint16_t fileKind) {
-  TOvraV24Connector& link = Link();
+void TOvraSensorDirectory::ReadDirectory(TOvraV24Connector& link, uint16_t fileKind) {
   TLongTimeout longTimeout(link);
   uint8_t request[4];
   SetLongWord(fileKind, TPayloadBuffer(request, 4), 0);
@@ -78,16 +71,16 @@ void TOvraSensorDirectory::ReadDirectory(uint16_t fileKind) {
   FFileKind = fileKind;
 }
 
-void TOvraSensorDirectory::DecodeDirectory(const uint8_t* bytes, int length, uint16_t fileKind) {
-  if (length <= 0 || length < 2) throw EOvraError(Format("Illegal Buffer Size %d", {length}));
-  TPayloadView view(bytes, static_cast<size_t>(length));
+void TOvraSensorDirectory::DecodeDirectory(TPayloadView view, uint16_t fileKind) {
+  const int length = static_cast<int>(view.Size());
+  if (length < 2) throw EOvraError(Format("Illegal Buffer Size %d", {length}));
   int count = GetWord(view, 0);
   CheckFileCount(count);
   size_t need = 2 + size_t(count) * TOvraSensorFileEntry::kSize;
   if (size_t(length) < need) throw EOvraError(Format("Illegal Buffer Size %d", {length}));
   std::vector<TOvraSensorFileEntry> entries;
   for (int i = 0; i < count; ++i)
-    entries.push_back(DecodeEntry(bytes, 2 + size_t(i) * TOvraSensorFileEntry::kSize, size_t(length)));
+    entries.push_back(DecodeEntry(view.Data(), 2 + size_t(i) * TOvraSensorFileEntry::kSize, size_t(length)));
   FEntries = std::move(entries);
   FFileKind = fileKind;
 }
@@ -131,24 +124,24 @@ void TOvraSensorDirectory::AddEntry(const std::string& name, uint32_t fileValue)
   FEntries.push_back(e);
 }
 
-uint8_t TOvraSensorDirectory::StatusRequest(uint8_t number, const uint8_t* request, int length) {
+uint8_t TOvraSensorDirectory::StatusRequest(TOvraV24Connector& link, uint8_t number, const uint8_t* request,
+                                            int length) {
   uint8_t answer[TOvraV24Connector::kMaxFrameData];
-  int n = Link().Exchange(FBusAddress, number, sizeof answer, answer, length, request);
+  int n = link.Exchange(FBusAddress, number, sizeof answer, answer, length, request);
   if (n < 1) throw EOvraLinkError("No StatusCode received.");
   return answer[0];
 }
 
-uint8_t TOvraSensorDirectory::OpenFile(int index, uint16_t mode) {
-  TOvraV24Connector& link = Link();
+uint8_t TOvraSensorDirectory::OpenFile(TOvraV24Connector& link, int index, uint16_t mode) {
   uint8_t request[4];
   SetWord(FileNumber(index), TPayloadBuffer(request, 4), 0);
   SetWord(mode, TPayloadBuffer(request, 4), 2);
   TLongTimeout longTimeout(link);
-  return StatusRequest(kMessageOpen, request, 4);
+  return StatusRequest(link, kMessageOpen, request, 4);
 }
 
-int TOvraSensorDirectory::ReadFileData(uint8_t* buffer, int length, int startOffset, bool asynchronous) {
-  TOvraV24Connector& link = Link();
+int TOvraSensorDirectory::ReadFileData(TOvraV24Connector& link, uint8_t* buffer, int length, int startOffset,
+                                       bool asynchronous) {
   if (asynchronous) {
     link.StartReceiveMultipacket(FBusAddress, kMessageData, startOffset, length, buffer);
     return -1;
@@ -156,9 +149,8 @@ int TOvraSensorDirectory::ReadFileData(uint8_t* buffer, int length, int startOff
   return link.ReceiveMultipacket(FBusAddress, kMessageData, 0, length, buffer);
 }
 
-uint8_t TOvraSensorDirectory::CreateDeviceFile(const std::string& name, uint32_t fileValue, uint32_t size,
-                                               uint32_t date) {
-  Link();
+uint8_t TOvraSensorDirectory::CreateDeviceFile(TOvraV24Connector& link, const std::string& name, uint32_t fileValue,
+                                               uint32_t size, uint32_t date) {
   uint8_t request[48] = {};
   TPayloadBuffer buf(request, sizeof request);
   SetWord(0, buf, 0);
@@ -167,11 +159,10 @@ uint8_t TOvraSensorDirectory::CreateDeviceFile(const std::string& name, uint32_t
   SetLongWord(fileValue, buf, 36);
   SetLongWord(date, buf, 40);
   SetLongWord(size, buf, 44);
-  return StatusRequest(kMessageCreate, request, sizeof request);
+  return StatusRequest(link, kMessageCreate, request, sizeof request);
 }
 
-int TOvraSensorDirectory::WriteFileData(const uint8_t* data, int length, bool asynchronous) {
-  TOvraV24Connector& link = Link();
+int TOvraSensorDirectory::WriteFileData(TOvraV24Connector& link, const uint8_t* data, int length, bool asynchronous) {
   if (asynchronous) {
     link.StartSendMultipacket(FBusAddress, kMessageWrite, FPacketSize, length, data);
     return -1;
@@ -179,16 +170,14 @@ int TOvraSensorDirectory::WriteFileData(const uint8_t* data, int length, bool as
   return link.SendMultipacketChecked(FBusAddress, kMessageWrite, 240, length, data);
 }
 
-uint8_t TOvraSensorDirectory::DeleteDeviceFile(int index) {
-  Link();
+uint8_t TOvraSensorDirectory::DeleteDeviceFile(TOvraV24Connector& link, int index) {
   uint8_t request[2];
   SetWord(FileNumber(index), TPayloadBuffer(request, 2), 0);
-  return StatusRequest(kMessageDelete, request, 2);
+  return StatusRequest(link, kMessageDelete, request, 2);
 }
 
-uint8_t TOvraSensorDirectory::DeleteAll() {
-  Link();
-  return StatusRequest(kMessageDeleteAll, nullptr, 0);
+uint8_t TOvraSensorDirectory::DeleteAll(TOvraV24Connector& link) {
+  return StatusRequest(link, kMessageDeleteAll, nullptr, 0);
 }
 
 } // namespace plova

@@ -6,6 +6,7 @@
 // DecodeDirectory / SetEntries fill this object alike, so the pages and the
 // command line work with one kind of directory whatever the route.
 
+#include "base/DataUtils.h"
 #include "base/FormatSettings.h"
 
 #include <cstdint>
@@ -37,17 +38,16 @@ public:
   // an ordinary answer.
   static constexpr int kLongByteTimeout = 10000;
 
-  // info may be nullptr (packet size 240); connector may be nullptr for a
-  // directory filled from the distributor's answers.
-  TOvraSensorDirectory(char busAddress, const TOvraSensorInfo* info, TOvraV24Connector* connector);
+  // info may be nullptr (packet size 240). The object holds no link: the
+  // functions that talk to the device take the direct line they use.
+  TOvraSensorDirectory(char busAddress, const TOvraSensorInfo* info);
 
   char BusAddress() const { return FBusAddress; }
-  TOvraV24Connector* Connector() const { return FConnector; }
   int PacketSize() const { return FPacketSize; }
 
-  void ReadDirectory(uint16_t fileKind);
+  void ReadDirectory(TOvraV24Connector& link, uint16_t fileKind);
   // The distributor's answer: u16 count, then the entries.
-  void DecodeDirectory(const uint8_t* bytes, int length, uint16_t fileKind);
+  void DecodeDirectory(TPayloadView answer, uint16_t fileKind);
   // Entries the distributor already decoded.
   void SetEntries(const std::vector<TOvraDirectoryEntry>& entries, uint16_t fileKind);
 
@@ -63,24 +63,23 @@ public:
   bool FindEntry(const std::string& name, uint32_t fileValue) const;
   void AddEntry(const std::string& name, uint32_t fileValue);
 
+  // --- the device's files over the direct line -------------------------------
   // mode 0 opens the header, 1 the data; answers the device's status byte.
-  uint8_t OpenFile(int index, uint16_t mode);
+  uint8_t OpenFile(TOvraV24Connector& link, int index, uint16_t mode);
   // Synchronous: the whole object from offset 0, answering the bytes
   // received (a cut transfer answers fewer; the connector keeps the reason).
   // Asynchronous: starts the connector's worker from startOffset and answers
   // −1; the buffer must live until the connector's OnTransferDone.
-  int ReadFileData(uint8_t* buffer, int length, int startOffset, bool asynchronous);
-  uint8_t CreateDeviceFile(const std::string& name, uint32_t fileValue, uint32_t size, uint32_t date);
-  int WriteFileData(const uint8_t* data, int length, bool asynchronous);
-  uint8_t DeleteDeviceFile(int index);
-  uint8_t DeleteAll();
+  int ReadFileData(TOvraV24Connector& link, uint8_t* buffer, int length, int startOffset, bool asynchronous);
+  uint8_t CreateDeviceFile(TOvraV24Connector& link, const std::string& name, uint32_t fileValue, uint32_t size, uint32_t date);
+  int WriteFileData(TOvraV24Connector& link, const uint8_t* data, int length, bool asynchronous);
+  uint8_t DeleteDeviceFile(TOvraV24Connector& link, int index);
+  uint8_t DeleteAll(TOvraV24Connector& link);
 
 private:
-  TOvraV24Connector& Link() const;
-  uint8_t StatusRequest(uint8_t number, const uint8_t* request, int length);
+  uint8_t StatusRequest(TOvraV24Connector& link, uint8_t number, const uint8_t* request, int length);
 
   char FBusAddress;
-  TOvraV24Connector* FConnector;
   int FPacketSize = 240;
   uint16_t FFileKind = 0;
   std::vector<TOvraSensorFileEntry> FEntries;

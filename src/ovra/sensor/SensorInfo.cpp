@@ -80,8 +80,8 @@ TOvraRangeDescriptor TOvraRangeDescriptor::Decode(TPayloadView bytes, size_t off
   return d;
 }
 
-TOvraSensorInfo::TOvraSensorInfo(char busAddress, const TOvraDeviceTexts* texts, TOvraV24Connector* connector)
-    : FBusAddress(busAddress), FTexts(texts), FConnector(connector) {}
+TOvraSensorInfo::TOvraSensorInfo(char busAddress, const TOvraDeviceTexts* texts)
+    : FBusAddress(busAddress), FTexts(texts) {}
 
 void TOvraSensorInfo::SetDetailLevel(int level) {
   if (level != 0 && level != 1) throw EOvraError(Format("DetailLevel %d not supported.", {level}));
@@ -96,11 +96,6 @@ void TOvraSensorInfo::Clear() {
 }
 
 void TOvraSensorInfo::Fail(const std::string& text) const { throw EOvraError("TOvraSensorInfo: " + text); }
-
-TOvraV24Connector& TOvraSensorInfo::Connector() const {
-  if (!FConnector) throw EOvraError("TOvraSensorInfo Error: FConnector = nil");
-  return *FConnector;
-}
 
 // --- header and device block ---------------------------------------------------
 
@@ -200,12 +195,12 @@ int TOvraSensorInfo::ChannelTextBase() const {
 
 // --- reading over the direct link ------------------------------------------------
 
-void TOvraSensorInfo::ReadPiece(uint16_t start) {
+void TOvraSensorInfo::ReadPiece(TOvraV24Connector& link, uint16_t start) {
   uint8_t request[3];
   SetWord(start, request, 0);
   request[2] = kPieceSize;
   uint8_t answer[kPieceSize] = {};
-  int n = Connector().Exchange(FBusAddress, kMessageInfo, kPieceSize, answer, 3, request);
+  int n = link.Exchange(FBusAddress, kMessageInfo, kPieceSize, answer, 3, request);
   // A short piece would leave a stale or zero part in the middle of the
   // image that reads as valid data; the device has answered wrongly.
   if (n != static_cast<int>(kPieceSize))
@@ -213,12 +208,12 @@ void TOvraSensorInfo::ReadPiece(uint16_t start) {
   std::memcpy(FImage.data() + start, answer, kPieceSize);
 }
 
-void TOvraSensorInfo::ReadFeatureText() {
+void TOvraSensorInfo::ReadFeatureText(TOvraV24Connector& link) {
   FFeatureText.clear();
   for (int line = 0; line < 100; ++line) {
     uint8_t request = static_cast<uint8_t>(line);
     uint8_t answer[255];
-    int n = Connector().Exchange(FBusAddress, kMessageFeatures, sizeof answer, answer, 1, &request);
+    int n = link.Exchange(FBusAddress, kMessageFeatures, sizeof answer, answer, 1, &request);
     if (n <= 0) return;
     std::string text = LowerCase(GetText(TPayloadView(answer, size_t(n)), 0, size_t(n)));
     // Lines of the form "owner:item" belong to the owner named; only the
@@ -230,27 +225,27 @@ void TOvraSensorInfo::ReadFeatureText() {
   }
 }
 
-void TOvraSensorInfo::ReadAll() {
-  ReadPiece(0);
+void TOvraSensorInfo::ReadAll(TOvraV24Connector& link) {
+  ReadPiece(link, 0);
   switch (DeviceClass()) {
   case kClassNone:
     break;
   case kClassRange:
-    ReadPiece(kDeviceBlock);
+    ReadPiece(link, kDeviceBlock);
     if (RangeCount() > kMaxChannels) throw EOvraError(Format("RangeCount %d > 32 ", {RangeCount()}));
-    ReadPiece(kChannelTable);
+    ReadPiece(link, kChannelTable);
     for (int i = 0; i < RangeCount(); ++i)
-      ReadPiece(static_cast<uint16_t>(kRangeTable + TOvraRangeDescriptor::kSize * size_t(i)));
+      ReadPiece(link, static_cast<uint16_t>(kRangeTable + TOvraRangeDescriptor::kSize * size_t(i)));
     break;
   case kClassSmart:
-    ReadPiece(kDeviceBlock);
+    ReadPiece(link, kDeviceBlock);
     if (ChannelCount() > kMaxChannels) throw EOvraError(Format("ChannelCount %d > 32", {ChannelCount()}));
     for (int i = 0; i < ChannelCount(); ++i) {
       size_t start = kChannelTable + TOvraChannelDescriptor::kSize * size_t(i);
-      ReadPiece(static_cast<uint16_t>(start));
-      ReadPiece(static_cast<uint16_t>(start + kPieceSize));
+      ReadPiece(link, static_cast<uint16_t>(start));
+      ReadPiece(link, static_cast<uint16_t>(start + kPieceSize));
     }
-    if (HasFeatureText()) ReadFeatureText();
+    if (HasFeatureText()) ReadFeatureText(link);
     break;
   default:
     throw EOvraError(Format("Unkown Device Class %d", {int(DeviceClass())}));
@@ -258,11 +253,10 @@ void TOvraSensorInfo::ReadAll() {
   if (HasTextTable() && FTexts && FTexts->ReloadLanguages) FTexts->ReloadLanguages();
 }
 
-void TOvraSensorInfo::ReadInfo() {
+void TOvraSensorInfo::ReadInfo(TOvraV24Connector& link) {
   Clear();
-  Connector();
   try {
-    ReadAll();
+    ReadAll(link);
   } catch (...) {
     Clear();
     throw;
@@ -270,11 +264,11 @@ void TOvraSensorInfo::ReadInfo() {
   FillInfoLines();
 }
 
-bool TOvraSensorInfo::IsSameDevice() {
+bool TOvraSensorInfo::IsSameDevice(TOvraV24Connector& link) {
   uint8_t request[2];
   SetWord(0, request, 0);
   FCompareHeader.fill(0);
-  int n = Connector().Exchange(FBusAddress, kMessageInfo, kHeaderSize, FCompareHeader.data(), 2, request);
+  int n = link.Exchange(FBusAddress, kMessageInfo, kHeaderSize, FCompareHeader.data(), 2, request);
   return n == static_cast<int>(kHeaderSize) && std::equal(FCompareHeader.begin(), FCompareHeader.end(), FImage.begin());
 }
 

@@ -61,9 +61,9 @@ public:
   static constexpr uint8_t kMessageFeatures = 15;
   enum : uint8_t { kClassNone = 0, kClassRange = 1, kClassSmart = 2 };
 
-  // connector may be nullptr when the device is reached through the remote
-  // master unit; texts may be nullptr for a device without its own table.
-  TOvraSensorInfo(char busAddress, const TOvraDeviceTexts* texts, TOvraV24Connector* connector);
+  // texts may be nullptr for a device without its own table. The object
+  // holds no link: the route that reaches the device fills it.
+  TOvraSensorInfo(char busAddress, const TOvraDeviceTexts* texts);
 
   char BusAddress() const { return FBusAddress; }
   int DetailLevel() const { return FDetailLevel; }
@@ -74,15 +74,16 @@ public:
   void SetFormatSettings(const TFormatSettings& fs) { FFormat = fs; }
 
   // --- filling ---------------------------------------------------------
-  // Reads the information memory in 16-byte pieces (message 2) and, when
-  // flagged, the feature list (message 15). Any failure zeroes the image
-  // and passes the error on.
-  void ReadInfo();
+  // Reads the information memory over the direct line in 16-byte pieces
+  // (message 2) and, when flagged, the feature list (message 15). Any
+  // failure zeroes the image and passes the error on.
+  void ReadInfo(TOvraV24Connector& link);
   // One information block as the remote master unit sends it: header,
   // device block, ChannelCount × 32 bytes, u16 length and the feature text.
   void DecodeInfoBlock(TPayloadView block);
-  // Reads the header again and compares it with the stored one.
-  bool IsSameDevice();
+  // Reads the header again over the direct line and compares it with the
+  // stored one.
+  bool IsSameDevice(TOvraV24Connector& link);
   // Empties image, feature text and lines.
   void Clear();
 
@@ -157,10 +158,9 @@ public:
 
 private:
   bool SmartBit(uint8_t byte, int bit) const { return IsSmartDevice() && ((byte >> bit) & 1); }
-  TOvraV24Connector& Connector() const;
-  void ReadPiece(uint16_t start);
-  void ReadFeatureText();
-  void ReadAll();
+  void ReadPiece(TOvraV24Connector& link, uint16_t start);
+  void ReadFeatureText(TOvraV24Connector& link);
+  void ReadAll(TOvraV24Connector& link);
   void FillInfoLines();
   void AddChannelLines();
   void AddRangeLines(bool withCalibrationData);
@@ -168,7 +168,6 @@ private:
 
   char FBusAddress;
   const TOvraDeviceTexts* FTexts;
-  TOvraV24Connector* FConnector;
   int FDetailLevel = 1;
   TFormatSettings FFormat;
   std::array<uint8_t, kImageSize> FImage{};

@@ -42,8 +42,6 @@ int OvraRecordSize(const uint8_t* header, int channelCount) {
   return size;
 }
 
-TOvraSensorLog::TOvraSensorLog(TOvraV24Connector* connector) : FConnector(connector) {}
-
 int TOvraSensorLog::RecordCount() const { return GetInteger(TPayloadView(FHeader.data(), FHeader.size()), 4); }
 
 int32_t TOvraSensorLog::HeaderWord(int offset) const {
@@ -102,13 +100,12 @@ void TOvraSensorLog::TakeEntry(int index, const TOvraSensorDirectory& directory)
   FDate = directory.FileDate(index);
 }
 
-void TOvraSensorLog::ReadHeader(int index, TOvraSensorDirectory& directory) {
-  if (!FConnector) throw EOvraError("TOvraSensorDirectory Error: FConnector = nil");
-  uint8_t status = directory.OpenFile(index, 0);
+void TOvraSensorLog::ReadHeader(TOvraV24Connector& link, int index, TOvraSensorDirectory& directory) {
+  uint8_t status = directory.OpenFile(link, index, 0);
   if (status != 0) throw EOvraError(Format("Error %5d: file doesn't exist in directory", {int(status)}));
   std::vector<uint8_t> raw(kHeaderImageSize);
-  int n = FConnector->ReceiveMultipacketChecked(directory.BusAddress(), TOvraSensorDirectory::kMessageData, 0,
-                                                kHeaderImageSize, raw.data());
+  int n = link.ReceiveMultipacketChecked(directory.BusAddress(), TOvraSensorDirectory::kMessageData, 0,
+                                        kHeaderImageSize, raw.data());
   CheckAndPrepare(raw.data(), n);
   TakeEntry(index, directory);
 }
@@ -123,29 +120,28 @@ void TOvraSensorLog::StartData(int startOffset) {
   FReceived = startOffset;
 }
 
-void TOvraSensorLog::ReadData(int index, TOvraSensorDirectory& directory, int startOffset, bool asynchronous) {
-  if (!FConnector) throw EOvraError("TOvraSensorDirectory Error: FConnector = nil");
-  uint8_t status = directory.OpenFile(index, 1);
+void TOvraSensorLog::ReadData(TOvraV24Connector& link, int index, TOvraSensorDirectory& directory, int startOffset,
+                              bool asynchronous) {
+  uint8_t status = directory.OpenFile(link, index, 1);
   if (status != 0) throw EOvraError(Format("Error %5d: LoadRecordingData", {int(status)}));
   TakeEntry(index, directory);
   StartData(startOffset);
-  TOvraV24Connector& link = *FConnector;
   if (asynchronous) {
     link.OnProgress = [this](int permille) {
       if (OnProgress) OnProgress(permille);
     };
-    link.OnTransferDone = [this](int result) {
+    link.OnTransferDone = [this, &link](int result) {
       // Dropping the handlers frees this very closure: nothing of it is
       // used after that.
       TOvraSensorLog* self = this;
-      TOvraV24Connector* connector = FConnector;
+      TOvraV24Connector* connector = &link;
       int received = result >= 0 ? result : connector->TransferDone();
       connector->OnTransferDone = nullptr;
       connector->OnProgress = nullptr;
       self->TransferEnded(received, result);
     };
     try {
-      directory.ReadFileData(FData.data(), FTotalSize, startOffset, true);
+      directory.ReadFileData(link, FData.data(), FTotalSize, startOffset, true);
     } catch (...) {
       link.OnTransferDone = nullptr;
       link.OnProgress = nullptr;
@@ -169,15 +165,17 @@ void TOvraSensorLog::ReadData(int index, TOvraSensorDirectory& directory, int st
   TransferEnded(received, link.AbortRequested() ? -2 : received);
 }
 
-void TOvraSensorLog::Download(int index, TOvraSensorDirectory& directory, int startOffset, bool asynchronous) {
-  ReadHeader(index, directory);
-  ReadData(index, directory, startOffset, asynchronous);
+void TOvraSensorLog::Download(TOvraV24Connector& link, int index, TOvraSensorDirectory& directory, int startOffset,
+                              bool asynchronous) {
+  ReadHeader(link, index, directory);
+  ReadData(link, index, directory, startOffset, asynchronous);
 }
 
-void TOvraSensorLog::DecodeHeader(const uint8_t* bytes, int index, const std::string& name, uint32_t value,
-                                  uint32_t date, int length) {
+void TOvraSensorLog::DecodeHeader(TPayloadView header, int index, const std::string& name, uint32_t value,
+                                  uint32_t date) {
   // Only what arrived, and at most one header image of it.
-  std::vector<uint8_t> raw(bytes, bytes + std::max(0, std::min(length, kHeaderImageSize)));
+  const size_t length = std::min(header.Size(), size_t(kHeaderImageSize));
+  std::vector<uint8_t> raw(header.Data(), header.Data() + length);
   CheckAndPrepare(raw.data(), int(raw.size()));
   FIndex = index;
   FName = name;
@@ -185,11 +183,11 @@ void TOvraSensorLog::DecodeHeader(const uint8_t* bytes, int index, const std::st
   FDate = date;
 }
 
-void TOvraSensorLog::DecodeData(const uint8_t* bytes, int length, int startOffset) {
+void TOvraSensorLog::DecodeData(TPayloadView data, int startOffset) {
   StartData(startOffset);
-  int room = FTotalSize - startOffset;
-  int n = std::max(0, std::min(length, room));
-  if (n > 0) std::memcpy(FData.data() + startOffset, bytes, size_t(n));
+  const int room = FTotalSize - startOffset;
+  const int n = static_cast<int>(std::min<size_t>(data.Size(), size_t(std::max(room, 0))));
+  if (n > 0) std::memcpy(FData.data() + startOffset, data.Data(), size_t(n));
   TransferEnded(startOffset + n, startOffset + n);
 }
 

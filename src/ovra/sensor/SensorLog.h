@@ -8,6 +8,7 @@
 // The recording side turns a finished log into a recording through an
 // adapter; this library never sees recording types.
 
+#include "base/DataUtils.h"
 #include "base/DateTime.h"
 
 #include <array>
@@ -45,26 +46,28 @@ public:
   static constexpr int kMaxRecords = 1000000;
   static constexpr const char* kRecoveryFileName = "interrupted_recording.tmp";
 
-  // connector may be nullptr for a log filled from the distributor.
-  explicit TOvraSensorLog(TOvraV24Connector* connector);
+  // The log holds no link: the functions that read from the device take the
+  // direct line they use.
+  TOvraSensorLog() = default;
   TOvraSensorLog(const TOvraSensorLog&) = delete;
   TOvraSensorLog& operator=(const TOvraSensorLog&) = delete;
 
   // --- direct link -----------------------------------------------------------
-  void ReadHeader(int index, TOvraSensorDirectory& directory);
+  void ReadHeader(TOvraV24Connector& link, int index, TOvraSensorDirectory& directory);
   // With startOffset > 0 the bytes of the loaded recovery file fill the
   // buffer first. Synchronous: ends in TransferEnded before it returns.
   // Asynchronous: the connector's OnTransferDone and OnProgress are taken
   // over until the transfer ended.
-  void ReadData(int index, TOvraSensorDirectory& directory, int startOffset, bool asynchronous);
-  void Download(int index, TOvraSensorDirectory& directory, int startOffset, bool asynchronous);
+  void ReadData(TOvraV24Connector& link, int index, TOvraSensorDirectory& directory, int startOffset,
+                bool asynchronous);
+  void Download(TOvraV24Connector& link, int index, TOvraSensorDirectory& directory, int startOffset,
+                bool asynchronous);
 
   // --- distributor -------------------------------------------------------------
-  void DecodeHeader(const uint8_t* bytes, int index, const std::string& name, uint32_t value, uint32_t date,
-                    int length);
+  void DecodeHeader(TPayloadView header, int index, const std::string& name, uint32_t value, uint32_t date);
   // The data the distributor received: the whole data, or, after a resumed
   // start, the part from the start offset on.
-  void DecodeData(const uint8_t* bytes, int length, int startOffset = 0);
+  void DecodeData(TPayloadView data, int startOffset = 0);
 
   // The end of a data transfer: r bytes received in all; result is the
   // connector's (−2 after an abort).
@@ -126,7 +129,6 @@ private:
   void DecodeRecords();
   void StartData(int startOffset);
 
-  TOvraV24Connector* FConnector;
   std::array<uint8_t, kHeaderImageSize> FHeader{};
   int FTextLength = 0;
   int FRecordSize = 0;

@@ -20,12 +20,11 @@ void TOvraSensorState::Clear() {
   FStatusText.clear();
 }
 
-void TOvraSensorState::ReadState() {
-  if (!FConnector) throw EOvraError("TOvraSensorState Error: FConnector = nil");
+void TOvraSensorState::ReadState(TOvraV24Connector& link) {
   uint8_t answer[kMaxAnswer];
   int n;
   try {
-    n = FConnector->Exchange(FBusAddress, kMessageState, kMaxAnswer, answer, 0, nullptr);
+    n = link.Exchange(FBusAddress, kMessageState, kMaxAnswer, answer, 0, nullptr);
   } catch (...) {
     Clear();
     throw;

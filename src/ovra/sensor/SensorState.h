@@ -18,12 +18,12 @@ public:
   static constexpr uint8_t kMessageState = 1;
   static constexpr int kMaxAnswer = 255;
 
-  // connector may be nullptr (remote route); texts nullptr for a device
-  // without its own text table.
-  TOvraSensorState(char busAddress, TOvraV24Connector* connector, const TOvraDeviceTexts* texts)
-      : FBusAddress(busAddress), FConnector(connector), FTexts(texts) {}
+  // texts nullptr for a device without its own text table. The object holds
+  // no link: the route that reaches the device fills it.
+  TOvraSensorState(char busAddress, const TOvraDeviceTexts* texts) : FBusAddress(busAddress), FTexts(texts) {}
 
-  void ReadState();
+  // Message 1 over the direct line.
+  void ReadState(TOvraV24Connector& link);
   // An answer of message 1 received by other means.
   void DecodeState(TPayloadView answer);
   // The fields as the remote master reports them with the identity.
@@ -45,7 +45,6 @@ private:
   std::string Resolve(const std::string& text) const;
 
   char FBusAddress;
-  TOvraV24Connector* FConnector;
   const TOvraDeviceTexts* FTexts;
   uint8_t FStatusClass = 0;
   int16_t FStatusCode = 0;

@@ -45,14 +45,13 @@ void TOvraSensorValues::Clear() {
   FItems.fill(TItem{});
 }
 
-bool TOvraSensorValues::ReadValues(uint8_t resetRequest) {
-  if (!FConnector) throw EOvraError("TOvraSensorValues Error: FConnector = nil");
+bool TOvraSensorValues::ReadValues(TOvraV24Connector& link, uint8_t resetRequest) {
   uint8_t answer[kMaxAnswer];
   int n;
   try {
     const bool selector = FInfo.HasValueSelector();
-    n = FConnector->Exchange(FBusAddress, kMessageValues, kMaxAnswer, answer, selector ? 1 : 0,
-                             selector ? &resetRequest : nullptr);
+    n = link.Exchange(FBusAddress, kMessageValues, kMaxAnswer, answer, selector ? 1 : 0,
+                      selector ? &resetRequest : nullptr);
   } catch (...) {
     Clear();
     FLengthMismatch = false;

@@ -26,17 +26,16 @@ public:
   static constexpr uint8_t kMessageValues = 3;
   static constexpr int kMaxAnswer = 255;
 
-  // connector may be nullptr when the answers come from the remote master.
-  TOvraSensorValues(char busAddress, TOvraV24Connector* connector, const TOvraSensorInfo& info)
-      : FBusAddress(busAddress), FConnector(connector), FInfo(info) {}
+  // The object holds no link: the route that reaches the device fills it.
+  TOvraSensorValues(char busAddress, const TOvraSensorInfo& info) : FBusAddress(busAddress), FInfo(info) {}
 
   // Values are shown with the decimal separator of fs.
   void SetFormatSettings(const TFormatSettings& fs) { FFormat = fs; }
 
-  // One request; resetRequest 1 tells a device with a value selector to
-  // reset minimum and maximum after reporting them. Answers the length
-  // mismatch flag.
-  bool ReadValues(uint8_t resetRequest = 0);
+  // One request over the direct line; resetRequest 1 tells a device with a
+  // value selector to reset minimum and maximum after reporting them.
+  // Answers the length mismatch flag.
+  bool ReadValues(TOvraV24Connector& link, uint8_t resetRequest = 0);
   // An answer of message 3 received by other means (at most 255 bytes).
   bool DecodeValues(TPayloadView answer);
   void Clear();
@@ -73,7 +72,6 @@ private:
   std::string Text(int channel, double value, bool present) const;
 
   char FBusAddress;
-  TOvraV24Connector* FConnector;
   const TOvraSensorInfo& FInfo;
   TFormatSettings FFormat;
   std::array<uint8_t, kMaxAnswer> FAnswer{};

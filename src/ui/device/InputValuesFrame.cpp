@@ -2,9 +2,9 @@
 
 #include "base/Texts.h"
 #include "connection/Connection.h"
+#include "connection/DeviceRoute.h"
 #include "connection/SensorNet.h"
 #include "ovra/sensor/InputValues.h"
-#include "ovra/sensor/RemoteSensorReads.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -41,8 +41,7 @@ std::string TOvraInputValuesFrame::EntryLetters(int index) {
 void TOvraInputValuesFrame::Load() {
   TOvraSensorNet& net = Net();
   // The page serves the one device of a point-to-point line or remote master.
-  FInputs = std::make_unique<TOvraInputValues>(net.DeviceAddress(0),
-                                               net.IsRemoteRoute() ? nullptr : &net.Connection().Serial());
+  FInputs = std::make_unique<TOvraInputValues>(net.DeviceAddress(0));
   RefreshContent();
 }
 
@@ -50,9 +49,7 @@ void TOvraInputValuesFrame::RefreshContent() {
   if (!FInputs) return;
   std::vector<TRow> rows;
   try {
-    TOvraSensorNet& net = Net();
-    if (net.IsRemoteRoute()) ReadInputValuesRemote(*net.Connection().Distributor(), *FInputs);
-    else FInputs->ReadInputValues();
+    Net().Connection().Route().ReadInputValues(*FInputs);
     rows = Rows();
   } catch (...) {
     // Nothing of a bad answer stays on the page.

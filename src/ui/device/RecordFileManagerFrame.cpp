@@ -8,6 +8,7 @@
 #include "base/IniList.h"
 #include "base/Texts.h"
 #include "connection/RecordingDownload.h"
+#include "connection/ResumeVerdict.h"
 #include "connection/SensorNet.h"
 #include "ovra/sensor/SensorDirectory.h"
 #include "ovra/sensor/SensorInfo.h"
@@ -431,27 +432,20 @@ void TOvraRecordFileManagerFrame::ResumeDownload() {
     FResume->setVisible(TOvraSensorLog::RecoveryExists());
     return;
   }
-  if (info.SensorId != FDeviceName) {
-    FLog.reset();
-    discard(txt::OtherDevice);
-    return;
-  }
+  TResumeVerdict verdict;
   try {
-    if (info.Index < 0 || info.Index >= FDirectory->EntryCount()) throw EOvraError("no such entry");
-    FDownload->ReadHeader(*FDirectory, *FLog, info.Index);
+    verdict = JudgeResume(info, FDeviceName, FDirectory->EntryCount(), *FLog,
+                          [this](int index) { FDownload->ReadHeader(*FDirectory, *FLog, index); });
   } catch (const EOvraLinkError&) {
     FLog.reset();
     LinkFailed();
     return;
-  } catch (const std::exception&) {
-    FLog.reset();
-    discard(txt::NoLongerThere);
-    return;
   }
-  // The same entry, and a header that continues the kept bytes.
-  if (TRecordingDownload::RecordingLabel(*FLog) != info.RecordingName || !FLog->SameRecording()) {
+  if (verdict != TResumeVerdict::Resumable) {
     FLog.reset();
-    discard(txt::Differs);
+    discard(verdict == TResumeVerdict::OtherDevice     ? txt::OtherDevice
+            : verdict == TResumeVerdict::NoLongerThere ? txt::NoLongerThere
+                                                       : txt::Differs);
     return;
   }
   TJob job{info.Index, info.ReceiveForOpen, fs::path(info.FileName), info.ReceivedRecordingSize, true};

@@ -1,11 +1,11 @@
 #include "ui/device/SensorForm.h"
 
 #include "base/ApplicationConfig.h"
+#include "base/Errors.h"
 #include "base/Texts.h"
 #include "connection/Connection.h"
+#include "connection/DeviceRoute.h"
 #include "connection/SensorNet.h"
-#include "ovra/link/DeviceServices.h"
-#include "ovra/link/TpDistributor.h"
 #include "ovra/sensor/SensorInfo.h"
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
@@ -323,20 +323,18 @@ void TOvraSensorForm::OpenPage(int kind) {
   FCurrentPage = MakePage(kind, FMainPanel);
   FCurrentKind = kind;
   FCurrentPage->hide();
-  if (!FNet.IsRemoteRoute()) {
-    const int check = FNet.CheckBeforeAction();
-    if (check == TOvraSensorNet::kLinkFailed) {
-      DropPage();
-      RebuildActionList();
-      OpenConnectionSettings();
-      return;
-    }
-    if (check == TOvraSensorNet::kDeviceChanged) {
-      DropPage();
-      RebuildActionList();
-      FCurrentPage = MakePage(kState, FMainPanel);
-      FCurrentKind = kState;
-    }
+  const int check = FNet.CheckBeforeAction();
+  if (check == TOvraSensorNet::kLinkFailed) {
+    DropPage();
+    RebuildActionList();
+    OpenConnectionSettings();
+    return;
+  }
+  if (check == TOvraSensorNet::kDeviceChanged) {
+    DropPage();
+    RebuildActionList();
+    FCurrentPage = MakePage(kState, FMainPanel);
+    FCurrentKind = kState;
   }
   FCurrentPage->RequestRefresh = [this] { RunPageRefresh(); };
   FMainPanel->layout()->addWidget(FCurrentPage);
@@ -386,16 +384,14 @@ void TOvraSensorForm::PageFailed() {
 }
 
 void TOvraSensorForm::x4xDialogItemClick() {
-  if (!FNet.IsRemoteRoute()) {
-    const int check = FNet.CheckBeforeAction();
-    if (check == TOvraSensorNet::kLinkFailed) {
-      OpenConnectionSettings();
-      return;
-    }
-    if (check == TOvraSensorNet::kDeviceChanged) {
-      OpenPage(kState);
-      return;
-    }
+  const int check = FNet.CheckBeforeAction();
+  if (check == TOvraSensorNet::kLinkFailed) {
+    OpenConnectionSettings();
+    return;
+  }
+  if (check == TOvraSensorNet::kDeviceChanged) {
+    OpenPage(kState);
+    return;
   }
   // The sensor dialog window joins here once it is built.
 }
@@ -410,18 +406,12 @@ void TOvraSensorForm::PasswordCommand(bool lock) {
   if (!ShowPromptBox(GetText(kTextBase + (lock ? 19 : 18)), "", GetText(txt::EnterPassword), true, password, this))
     return;
   bool accepted = false;
-  try {
-    TOvraConnection& c = FNet.Connection();
-    if (FNet.IsRemoteRoute()) {
-      accepted = lock ? c.Distributor()->LockPassword(password, FNet.DeviceTexts(0))
-                      : c.Distributor()->FreePassword(password, FNet.DeviceTexts(0));
-    } else {
-      TOvraDeviceServices s(c.Serial(), FNet.DeviceAddress(0), FNet.DeviceTexts(0));
-      accepted = lock ? s.LockPassword(password) : s.FreePassword(password);
-    }
-  } catch (const std::exception&) {
-    accepted = false;
-  }
+  IgnoreFailure<EOvraError>("a failed command is a refused password to the user", [&] {
+    IOvraDeviceRoute& route = FNet.Connection().Route();
+    const char address = FNet.DeviceAddress(0);
+    accepted = lock ? route.LockPassword(address, password, FNet.DeviceTexts(0))
+                    : route.FreePassword(address, password, FNet.DeviceTexts(0));
+  });
   if (!accepted) {
     ShowMessageDialog(GetText(txt::WrongPassword), "", TMsgIcon::Error, mb::Ok, {}, this);
     return;

@@ -21,12 +21,7 @@ TOvraSensorStateFrame::TOvraSensorStateFrame(TOvraSensorNet& net, QWidget* paren
 void TOvraSensorStateFrame::RefreshContent() {
   TOvraSensorNet& net = Net();
   const int count = net.DeviceCount();
-  if (net.IsRemoteRoute()) {
-    net.ReadDeviceStatus();
-  } else {
-    for (int i = 0; i < count; ++i)
-      if (TOvraSensorState* s = net.DeviceState(i)) s->ReadState();
-  }
+  for (int i = 0; i < count; ++i) net.ReadDeviceState(i);
   int row = 0;
   FTable->setRowCount(0);
   for (int i = 0; i < count; ++i) {

@@ -486,7 +486,7 @@ void TMainForm::ShowDownloadRecoveryInfo() {
   if (!FConfig->ShowDownloadRecoveryInfo() || !TOvraSensorLog::RecoveryExists()) return;
   TOvraRecoveryInfo info;
   try {
-    TOvraSensorLog log(nullptr);
+    TOvraSensorLog log;
     info = log.LoadRecovery();
   } catch (const EFileError&) {
     // A damaged recovery file cannot be resumed either: nothing to tell.

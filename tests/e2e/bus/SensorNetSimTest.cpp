@@ -137,8 +137,8 @@ TEST(SensorNetSim, InputValuesThroughTheRemoteMasterMatchTheDirectLine) {
   test::TRemoteSim sim;
   TOvraV24Connector direct;
   direct.OpenPort(sim.DirectLine(), 115200);
-  TOvraInputValues first('+', &direct);
-  first.ReadInputValues();
+  TOvraInputValues first('+');
+  first.ReadInputValues(direct);
   direct.Close();
 
   TOvraConnection conn;
@@ -146,7 +146,7 @@ TEST(SensorNetSim, InputValuesThroughTheRemoteMasterMatchTheDirectLine) {
   conn.SetIpAddress("127.0.0.1");
   conn.SetIpPort(std::to_string(sim.Port()));
   conn.OpenLink();
-  TOvraInputValues remote('+', nullptr);
+  TOvraInputValues remote('+');
   ReadInputValuesRemote(*conn.Distributor(), remote);
   EXPECT_EQ(remote.Constellation().ToBuffer(), first.Constellation().ToBuffer());
   EXPECT_EQ(remote.SensorCount(), 3);

@@ -52,18 +52,18 @@ std::vector<int32_t> AllValues(TOvraInputValues& in) {
 
 TEST(InputValuesSim, ConstellationAndSamplesOfAMonitoringUnit) {
   TOpenLink link({"--scenario", WriteScenario()});
-  TOvraSensorConstellation stored('+', &link.Conn);
-  stored.ReadConstellation();
+  TOvraSensorConstellation stored('+');
+  stored.ReadConstellation(link.Conn);
   ASSERT_EQ(stored.SensorCount(), 4);
   EXPECT_EQ(stored.DigitalInputCount(), 40);
   EXPECT_EQ(stored.SensorKind(0), 2);
   EXPECT_EQ(stored.ChannelMask(0), 1u);
   EXPECT_EQ(stored.Channel(0, 0).Low, -100);
   EXPECT_EQ(stored.ChannelCount(2), 0);
-  EXPECT_TRUE(stored.HasConstellation());
+  EXPECT_TRUE(stored.HasConstellation(link.Conn));
 
-  TOvraInputValues in('+', &link.Conn);
-  in.ReadInputValues();
+  TOvraInputValues in('+');
+  in.ReadInputValues(link.Conn);
   EXPECT_EQ(in.Constellation().ToBuffer().size(), 1 + 4 * 38 + 5 * 32 + 1u);
   EXPECT_EQ(in.Layout().ValuesPerSensor, (std::vector<int>{2, 1, 0, 1}));
   // Sample 0: the scenario's values; P1's lies below its range and is taken
@@ -72,7 +72,7 @@ TEST(InputValuesSim, ConstellationAndSamplesOfAMonitoringUnit) {
   for (int k = 0; k < 40; ++k) EXPECT_EQ(in.DigitalInput(k), k % 2) << k;
   // Sample 1: T1 climbs by a fiftieth of its range, T2 and P1 wrap past
   // their upper ends.
-  in.ReadInputValues();
+  in.ReadInputValues(link.Conn);
   EXPECT_EQ(AllValues(in), (std::vector<int32_t>{270, 0, 99996 + 2000 - 100001, 7}));
   for (int k = 0; k < 40; ++k) EXPECT_EQ(in.DigitalInput(k), 1 - k % 2) << k;
   EXPECT_EQ(in.ValueText(0, 0, 270), "27");
@@ -80,11 +80,11 @@ TEST(InputValuesSim, ConstellationAndSamplesOfAMonitoringUnit) {
 
 TEST(InputValuesSim, TheDefaultDeviceOffersInputValues) {
   TOpenLink link({});
-  TOvraSensorInfo info('+', nullptr, &link.Conn);
-  info.ReadInfo();
+  TOvraSensorInfo info('+', nullptr);
+  info.ReadInfo(link.Conn);
   EXPECT_TRUE(info.HasInputValues());
-  TOvraInputValues in('+', &link.Conn);
-  in.ReadInputValues();
+  TOvraInputValues in('+');
+  in.ReadInputValues(link.Conn);
   EXPECT_EQ(in.SensorCount(), 3);
   EXPECT_EQ(in.DigitalInputCount(), 10);
   EXPECT_EQ(in.ValueCount(), 4);

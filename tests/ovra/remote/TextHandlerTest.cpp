@@ -41,7 +41,7 @@ struct TScriptedDevice {
 };
 
 TEST(TextHandler, LanguageStrings) {
-  TOvraTextHandler h(nullptr, '+');
+  TOvraTextHandler h('+');
   h.LoadLanguages("es", "0;1;7:es:espanol", false);
   ASSERT_EQ(h.Languages().size(), 3u);
   EXPECT_EQ(h.Languages()[0].IsoCode, "en");
@@ -73,7 +73,7 @@ TEST(TextHandler, LanguageStrings) {
 }
 
 TEST(TextHandler, SelectionAndErrors) {
-  TOvraTextHandler h(nullptr, '+');
+  TOvraTextHandler h('+');
   EXPECT_THROW(h.DeviceText(5), EOvraError);  // nothing loaded yet: "FLanguageList not initalized"
   h.LoadLanguages("en", "0;1", false);
   h.SelectDeviceLanguage("DE");
@@ -114,7 +114,7 @@ TEST(TextHandler, FetchesOverMessage10AndCachesAllButNegativeIds) {
     if (id == 1) return std::string("0;1;7:es:espanol\0junk", 21);
     return "text " + std::to_string(id) + "/" + std::to_string(static_cast<uint8_t>(data[2]));
   });
-  TOvraTextHandler h(&d.Connector, '+');
+  TOvraTextHandler h(d.Connector, '+');
   h.LoadLanguages("es", "", true);
   EXPECT_EQ(h.LanguageString(), "0;1;7:es:espanol");
   EXPECT_EQ(h.LanguageId(), 7);
@@ -136,7 +136,7 @@ TEST(TextHandler, FetchesOverMessage10AndCachesAllButNegativeIds) {
 TEST(TextHandler, FailedLanguageRequestLeavesNoLanguages) {
   TScriptedDevice d([](uint8_t, const std::string&) { return std::string(300, 'x'); });  // never a valid frame
   d.Connector.SetByteTimeout(50);
-  TOvraTextHandler h(&d.Connector, '+');
+  TOvraTextHandler h(d.Connector, '+');
   h.LoadLanguages("en", "0", true);
   EXPECT_TRUE(h.Languages().empty());
   EXPECT_EQ(h.LanguageString(), "");

@@ -66,7 +66,7 @@ TEST(TpDistributor, IdentityWithStatusGroupsAndLanguages) {
   store.Texts[40] = "Bereit";
   const std::string full = "OVRA-TH 000815\r\n" + U16(2) + U16(7) + Counted("#40") + U32(0x15) + Counted("0;1;7:es:espanol");
   TRemote r([&](long long m, const std::string& req) { return m == 10 ? store.Answer(req) : full; });
-  TOvraTextHandler texts(nullptr, '+');
+  TOvraTextHandler texts('+');
   TOvraIdentityInfo id = r.Distributor.ReadIdentity(&texts, "de");
   EXPECT_EQ(id.Identity, "OVRA-TH 000815");
   EXPECT_EQ(id.StatusClass, 2);
@@ -116,7 +116,7 @@ TEST(TpDistributor, TextPassesAskOnlyForMissingTextsAndStopWhenNothingComes) {
   store.Texts = {{5, "five"}, {6, "six"}, {7, "seven"}};
   store.Withheld = {6};
   TRemote r([&](long long, const std::string& req) { return store.Answer(req); });
-  TOvraTextHandler texts(nullptr, '+');
+  TOvraTextHandler texts('+');
   texts.LoadLanguages("en", "0", false);
   texts.StoreText(0, 7, "known");
   for (int id : {5, 6, 7}) r.Distributor.AddTextReference(id);
@@ -139,7 +139,7 @@ TEST(TpDistributor, TextAnswersThatDoNotFitFailAndEmptyTheSet) {
   };
   for (const TCase& c : cases) {
     TRemote r([&](long long, const std::string&) { return c.Answer; });
-    TOvraTextHandler texts(nullptr, '+');
+    TOvraTextHandler texts('+');
     texts.LoadLanguages("en", "0", false);
     r.Distributor.AddTextReference(5);
     EXPECT_EQ(ErrorOf([&] { r.Distributor.FetchTexts(texts); }), c.Error);
@@ -161,7 +161,7 @@ TEST(TpDistributor, GroupsSectionsAndTheirChecks) {
     if (m == 14) return writeAnswer;
     return "";
   });
-  TOvraTextHandler texts(nullptr, '+');
+  TOvraTextHandler texts('+');
   texts.LoadLanguages("en", "0", false);
   std::vector<TOvraGroupInfo> groups = r.Distributor.ReadGroupList(texts);
   ASSERT_EQ(groups.size(), 1u);

@@ -17,7 +17,7 @@ TBytes Words(const std::vector<uint32_t>& words) {
 }
 
 TEST(InputValuesTest, FortyBytesForTenDigitalInputsHoldNineValuesAndOneWord) {
-  TOvraInputValues in('a', nullptr);
+  TOvraInputValues in('a');
   // Entries: one 4-channel entry, an empty one, five single values (one of
   // them an entry of another kind with two channels: still one value).
   in.DecodeConstellation(ConstellationBuffer(
@@ -41,7 +41,7 @@ TEST(InputValuesTest, FortyBytesForTenDigitalInputsHoldNineValuesAndOneWord) {
 }
 
 TEST(InputValuesTest, ShortAnswersLoseValuesNotDigitalInputs) {
-  TOvraInputValues in('a', nullptr);
+  TOvraInputValues in('a');
   in.DecodeConstellation(ConstellationBuffer({SensorOf(1, 1), SensorOf(1, 1), SensorOf(1, 1)}, 40));  // two words
   const TBytes full = Words({10, 20, 30, 0x3, 0x100});
   struct Case {
@@ -76,8 +76,8 @@ TEST(InputValuesTest, ReadOverTheDirectLinkInPackets) {
     return offset < object.size() ? TBytes(object.begin() + offset, object.end()) : TBytes{};
   };
   device.Handlers[9] = ConstellationHandler({SensorOf(2, 2)}, 1);
-  TOvraInputValues in('e', &device.Conn);
-  in.ReadInputValues();
+  TOvraInputValues in('e');
+  in.ReadInputValues(device.Conn);
   // The constellation the unit detects now (source 3), item by item.
   const std::vector<TBytes> reads = device.Requests(9);
   ASSERT_EQ(reads.size(), 5u);
@@ -89,18 +89,16 @@ TEST(InputValuesTest, ReadOverTheDirectLinkInPackets) {
   EXPECT_EQ(in.NextValue(), 8);
   EXPECT_EQ(in.DigitalInput(0), 1);
   device.Handlers.erase(25);
-  EXPECT_NE(ErrorOf([&] { in.ReadInputValues(); }), "(no error)");
+  EXPECT_NE(ErrorOf([&] { in.ReadInputValues(device.Conn); }), "(no error)");
   EXPECT_EQ(in.ValueCount(), 0);
   // A unit that cannot tell its constellation gets no message 25 at all.
   device.Handlers[25] = [](const TBytes&) { return TBytes{1, 0, 0, 0, 1, 0, 0, 0}; };
   device.Handlers[9] = [](const TBytes&) { return TBytes{}; };
   const size_t asked = device.Requests(25).size();
-  EXPECT_EQ(ErrorOf([&] { in.ReadInputValues(); }), "Could not receive Portcount: Received Length 0");
+  EXPECT_EQ(ErrorOf([&] { in.ReadInputValues(device.Conn); }), "Could not receive Portcount: Received Length 0");
   EXPECT_EQ(device.Requests(25).size(), asked);
   EXPECT_EQ(in.ValueCount(), 0);
   EXPECT_EQ(in.SensorCount(), 0);
-  TOvraInputValues remote('e', nullptr);
-  EXPECT_EQ(ErrorOf([&] { remote.ReadInputValues(); }), "TOvraInputValues Error: FConnector = nil");
 }
 
 } // namespace

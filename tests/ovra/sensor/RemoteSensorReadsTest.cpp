@@ -28,7 +28,7 @@ struct TMasterRig {
 
   TMasterRig()
       : Master(Answering([this](long long m, const std::string& request) { return Reply(m, request); })),
-        Connector(nullptr), Distributor(Connector), Handler(nullptr, '+'), DeviceTexts(DeviceTextsOf(Handler, "en")) {
+        Connector(nullptr), Distributor(Connector), Handler('+'), DeviceTexts(DeviceTextsOf(Handler, "en")) {
     Connector.AdoptTcp(Master.ClientFd());
     Connector.SetPacketTimeouts(500, 500);
     Handler.LoadLanguages("en", "0", false);
@@ -61,7 +61,7 @@ TEST(RemoteSensorReads, InfoBlockThenTheReferencedChannelTextsInOneBatch) {
   img.Header(2, 9, 10).Smart(0, 0, 0, 0x7).Channel({.Name = "#12"}).Channel({.Name = "Raw"}).Channel({.Name = "#0x20"});
   rig.Answers[2] = AsText(img.Block());
   rig.Texts = {{12, "Feuchte"}, {32, "Druck"}};
-  TOvraSensorInfo info('+', &rig.DeviceTexts, nullptr);
+  TOvraSensorInfo info('+', &rig.DeviceTexts);
   ReadSensorInfoRemote(rig.Distributor, info, &rig.Handler);
   EXPECT_EQ(rig.Asked, (std::vector<std::vector<int>>{{12, 32}}));
   EXPECT_EQ(info.ChannelName(0), "Feuchte");
@@ -76,7 +76,7 @@ TEST(RemoteSensorReads, ChannelTextBaseNamesEveryChannel) {
   img.Header(2).Smart(0, 0, 0x10, 0x3).Channel({}).Channel({});
   rig.Answers[2] = AsText(img.Block("ctb=100"));
   rig.Texts = {{100, "Eins"}, {101, "Zwei"}};
-  TOvraSensorInfo info('+', &rig.DeviceTexts, nullptr);
+  TOvraSensorInfo info('+', &rig.DeviceTexts);
   ReadSensorInfoRemote(rig.Distributor, info, &rig.Handler);
   EXPECT_EQ(rig.Asked, (std::vector<std::vector<int>>{{100, 101}}));
   EXPECT_EQ(info.ChannelName(1), "Zwei");
@@ -89,7 +89,7 @@ TEST(RemoteSensorReads, BadBlocksFetchNoTexts) {
   TBytes block = img.Block();
   block.pop_back();
   rig.Answers[2] = AsText(block);
-  TOvraSensorInfo info('+', &rig.DeviceTexts, nullptr);
+  TOvraSensorInfo info('+', &rig.DeviceTexts);
   EXPECT_EQ(ErrorOf([&] { ReadSensorInfoRemote(rig.Distributor, info, &rig.Handler); }),
             "TOvraSensorInfo: Invalid DataSize");
   EXPECT_TRUE(rig.Asked.empty());
@@ -100,9 +100,9 @@ TEST(RemoteSensorReads, ValuesAndInputValuesUseTheSameDecoders) {
   TMasterRig rig;
   TInfoImage img;
   img.Header(2).Smart(0, 0, 0, 0x1).Channel({.Decimals = 1});
-  TOvraSensorInfo info('+', nullptr, nullptr);
+  TOvraSensorInfo info('+', nullptr);
   info.DecodeInfoBlock(img.Block());
-  TOvraSensorValues values('+', nullptr, info);
+  TOvraSensorValues values('+', info);
   rig.Answers[3] = std::string{'\x39', '\x30'};
   EXPECT_FALSE(ReadSensorValuesRemote(rig.Distributor, values));
   EXPECT_DOUBLE_EQ(values.Value(0), 1234.5);
@@ -113,7 +113,7 @@ TEST(RemoteSensorReads, ValuesAndInputValuesUseTheSameDecoders) {
   EXPECT_NE(ErrorOf([&] { ReadSensorValuesRemote(rig.Distributor, values); }), "(no error)");
   EXPECT_EQ(values.ValidChannelCount(), 0);
 
-  TOvraInputValues inputs('+', nullptr);
+  TOvraInputValues inputs('+');
   const auto constellation = ConstellationBuffer({SensorOf(1, 1)}, 3);
   rig.Answers[9] = std::string(constellation.begin(), constellation.end());
   rig.Answers[25] = std::string{7, 0, 0, 0, 5, 0, 0, 0};

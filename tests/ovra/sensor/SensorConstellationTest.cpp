@@ -36,7 +36,7 @@ TBytes Cat(TBytes a, const TBytes& b) {
 TEST(SensorConstellationTest, BufferRoundTripKeepsEveryByteAndDecodesTheFields) {
   const TBytes buffer = ConstellationBuffer(Unit(), 10);
   ASSERT_EQ(buffer.size(), 1 + 3 * 38 + 3 * 32 + 1u);
-  TOvraSensorConstellation c('a', nullptr);
+  TOvraSensorConstellation c('a');
   c.FromBuffer(buffer);
   EXPECT_EQ(c.ToBuffer(), buffer);
   ASSERT_EQ(c.SensorCount(), 3);
@@ -91,7 +91,7 @@ TEST(SensorConstellationTest, MalformedBuffersAreRefusedAndLeaveNothing) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.Name);
-    TOvraSensorConstellation c('a', nullptr);
+    TOvraSensorConstellation c('a');
     c.FromBuffer(ConstellationBuffer({SensorOf(1, 1)}, 4));
     const std::string error = ErrorOf([&] { c.FromBuffer(k.Bytes); });
     if (k.Good) {
@@ -108,15 +108,15 @@ TEST(SensorConstellationTest, MalformedBuffersAreRefusedAndLeaveNothing) {
 TEST(SensorConstellationTest, ReadAsksEveryItemOfTheChosenSource) {
   TSensorDevice device;
   device.Handlers[9] = ConstellationHandler(Unit(), 10);
-  TOvraSensorConstellation c('e', &device.Conn);
-  c.ReadConstellation();
+  TOvraSensorConstellation c('e');
+  c.ReadConstellation(device.Conn);
   EXPECT_EQ(c.ToBuffer(), ConstellationBuffer(Unit(), 10));
   const std::vector<TBytes> stored = device.Requests(9);
   // Count, probe and its two channels, gauge and its channel, empty entry, inputs.
   const std::vector<TBytes> expected = {{0, 0, 0, 0}, {0, 1, 0, 0}, {0, 2, 0, 0}, {0, 2, 0, 1}, {0, 1, 1, 0},
                                         {0, 2, 1, 0}, {0, 1, 2, 0}, {0, 3, 0, 0}};
   EXPECT_EQ(stored, expected);
-  c.ReadCurrentConstellation();
+  c.ReadCurrentConstellation(device.Conn);
   const std::vector<TBytes> all = device.Requests(9);
   ASSERT_EQ(all.size(), 2 * expected.size());
   for (size_t i = expected.size(); i < all.size(); ++i) EXPECT_EQ(all[i][0], 3) << i;
@@ -148,9 +148,9 @@ TEST(SensorConstellationTest, ReadFailuresNameTheItemAndLeaveNothing) {
       if (r[1] == k.Item) answer.resize(k.Length, 0x01);
       return answer;
     };
-    TOvraSensorConstellation c('e', &device.Conn);
+    TOvraSensorConstellation c('e');
     c.FromBuffer(ConstellationBuffer({SensorOf(1, 1)}, 4));
-    const std::string error = ErrorOf([&] { c.ReadCurrentConstellation(); });
+    const std::string error = ErrorOf([&] { c.ReadCurrentConstellation(device.Conn); });
     if (!k.Error) {
       // The part left out (designation, words) reads 0.
       EXPECT_EQ(error, "(no error)");
@@ -163,28 +163,24 @@ TEST(SensorConstellationTest, ReadFailuresNameTheItemAndLeaveNothing) {
     EXPECT_EQ(c.SensorCount(), 0);
     EXPECT_EQ(c.DigitalInputCount(), 0);
   }
-  TOvraSensorConstellation alone('e', nullptr);
-  EXPECT_EQ(ErrorOf([&] { alone.ReadConstellation(); }), "TOvraSensorConstellation Error: FConnector = nil");
 }
 
 TEST(SensorConstellationTest, HasConstellationAsksTheStoredCountAndForgetsIt) {
   TSensorDevice device;
   device.Handlers[9] = ConstellationHandler(Unit(), 10);
-  TOvraSensorConstellation c('e', &device.Conn);
-  EXPECT_TRUE(c.HasConstellation());
+  TOvraSensorConstellation c('e');
+  EXPECT_TRUE(c.HasConstellation(device.Conn));
   EXPECT_EQ(device.Requests(9).back(), (TBytes{0, 0, 0, 0}));
   EXPECT_EQ(c.SensorCount(), 0);
   device.Handlers[9] = ConstellationHandler({}, 10);
-  EXPECT_FALSE(c.HasConstellation());
+  EXPECT_FALSE(c.HasConstellation(device.Conn));
   device.Handlers.erase(9);  // no answer at all
-  EXPECT_FALSE(c.HasConstellation());
-  TOvraSensorConstellation alone('e', nullptr);
-  EXPECT_FALSE(alone.HasConstellation());
+  EXPECT_FALSE(c.HasConstellation(device.Conn));
 }
 
 TEST(SensorConstellationTest, InputValueLinesNameRangesDesignationsAndInactiveParts) {
   SelectLanguage("de");
-  TOvraInputValues in('a', nullptr);
+  TOvraInputValues in('a');
   in.DecodeConstellation(ConstellationBuffer(Unit(), 10));
   EXPECT_EQ(in.SensorLineText(0), "Probe (PT100)");
   EXPECT_EQ(in.ChannelLineText(0, 0), "T1 (-10 bis 200 \xB0" "C)");
@@ -212,7 +208,7 @@ namespace {
 
 // The block of a constellation among other lines, as a document holds it.
 std::vector<std::string> Document(std::vector<TConstellationSensorBytes> sensors, uint8_t inputs) {
-  TOvraSensorConstellation c('a', nullptr);
+  TOvraSensorConstellation c('a');
   c.FromBuffer(ConstellationBuffer(sensors, inputs));
   std::vector<std::string> lines{"<html>", "<!-- data", "  "};
   for (const std::string& l : c.BlockLines()) lines.push_back(l);
@@ -243,7 +239,7 @@ TEST(SensorConstellationBlockTest, LinesCarryCountsAndChecksumsAndReadBackToTheS
   // The gauge's range end 16000 = 0x3e80, most significant digit first.
   EXPECT_EQ(doc[8].substr(0, 8), "01:01:01");
   EXPECT_EQ(doc[9].substr(0, 22), "01:00:0000000000003e80");
-  TOvraSensorConstellation c('a', nullptr);
+  TOvraSensorConstellation c('a');
   c.ParseBlockLines(doc);
   EXPECT_EQ(c.ToBuffer(), ConstellationBuffer(unit, 10));
   // Line ends and blanks around a line do not matter.
@@ -251,7 +247,7 @@ TEST(SensorConstellationBlockTest, LinesCarryCountsAndChecksumsAndReadBackToTheS
   for (std::string& l : spaced) l = "  " + l + "\r";
   c.ParseBlockLines(spaced);
   EXPECT_EQ(c.ToBuffer(), ConstellationBuffer(unit, 10));
-  TOvraSensorConstellation none('a', nullptr);
+  TOvraSensorConstellation none('a');
   EXPECT_EQ(none.BlockLines(), (std::vector<std::string>{"<CvSensorConstellationData>", "00:00:00",
                                                          "</CvSensorConstellationData>"}));
 }
@@ -295,7 +291,7 @@ TEST(SensorConstellationBlockTest, DamagedLinesNameTheirFaultAndLeaveNothing) {
     SCOPED_TRACE(k.Name);
     std::vector<std::string> doc = good;
     k.Edit(doc);
-    TOvraSensorConstellation c('a', nullptr);
+    TOvraSensorConstellation c('a');
     c.FromBuffer(ConstellationBuffer({SensorOf(1, 1)}, 4));
     const std::string error = ErrorOf([&] { c.ParseBlockLines(doc); });
     if (!k.Error) {

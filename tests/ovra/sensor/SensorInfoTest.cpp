@@ -49,13 +49,13 @@ protected:
   TOvraDeviceTexts Texts;
   int Reloads = 0;
   TSensorDevice Device;
-  TOvraSensorInfo Info{'c', &Texts, &Device.Conn};
+  TOvraSensorInfo Info{'c', &Texts};
 };
 
 TEST_F(SensorInfoTest, SmartDeviceIsReadInSixteenBytePiecesAndRenderedInGerman) {
   TInfoImage img = ThreeChannels();
   Device.ServeInfo(&img.Bytes, {"FWU,Time\\", "cv:delall"});
-  Info.ReadInfo();
+  Info.ReadInfo(Device.Conn);
 
   // Header, device block, two pieces per channel: 2 + 2 × 3 reads.
   std::vector<TBytes> expected;
@@ -96,7 +96,7 @@ TEST_F(SensorInfoTest, DetailLevelZeroAndEnglishTexts) {
   TInfoImage img = ThreeChannels();
   Device.ServeInfo(&img.Bytes);
   Info.SetDetailLevel(0);
-  Info.ReadInfo();
+  Info.ReadInfo(Device.Conn);
   EXPECT_EQ(Info.InfoLines(), (Lines{
                                   "Artikelnummer=4711",
                                   "Seriennummer=AB-1234",
@@ -132,7 +132,7 @@ TEST_F(SensorInfoTest, RangeDeviceLinesWithCalibrationDates) {
   TInfoImage img;
   img.Header(1, 100, 200, "    ").RangeDevice(11, 22, feb1, mar3, 1, 3).Range(0, 10000, "mm", 2).Range(-50, 50, "V", 1);
   Device.ServeInfo(&img.Bytes);
-  Info.ReadInfo();
+  Info.ReadInfo(Device.Conn);
   // Header, device block, the block at 32, one piece per range.
   EXPECT_EQ(Device.Requests(2).size(), 5u);
   EXPECT_EQ(Device.Requests(2).back(), (TBytes{64, 0, 16}));
@@ -157,7 +157,7 @@ TEST_F(SensorInfoTest, RangeDeviceLinesWithCalibrationDates) {
   // linearisation number, no linearisation line.
   img.RangeDevice(11, 22, feb1, feb1, 1, 0);
   Info.SetDetailLevel(0);
-  Info.ReadInfo();
+  Info.ReadInfo(Device.Conn);
   EXPECT_EQ(Info.InfoLines(), (Lines{
                                   "Artikelnummer=100",
                                   "Seriennummer=200",
@@ -196,8 +196,8 @@ TEST_F(SensorInfoTest, FeatureListContinuationOwnersAndTextBase) {
     TInfoImage img;
     img.Header(2).Smart(0, 0, 0x10, 0x7).Channel({}).Channel({}).Channel({});
     device.ServeInfo(&img.Bytes, c.Answers);
-    TOvraSensorInfo info('a', &Texts, &device.Conn);
-    info.ReadInfo();
+    TOvraSensorInfo info('a', &Texts);
+    info.ReadInfo(device.Conn);
     EXPECT_EQ(info.FeatureText(), c.Text);
     EXPECT_EQ(info.ChannelTextBase(), c.Base);
     EXPECT_EQ(int(device.Requests(15).size()), c.Requests);
@@ -215,7 +215,7 @@ TEST_F(SensorInfoTest, FeatureListEndsAfterAHundredLines) {
   TInfoImage img;
   img.Header(2).Smart(0, 0, 0x10, 0);
   Device.ServeInfo(&img.Bytes, Lines(150, "x\\"));
-  Info.ReadInfo();
+  Info.ReadInfo(Device.Conn);
   EXPECT_EQ(Device.Requests(15).size(), 100u);
   EXPECT_EQ(Info.FeatureText().size(), 200u);
 }
@@ -277,12 +277,12 @@ TEST_F(SensorInfoTest, ReadFailuresLeaveAZeroImage) {
     TSensorDevice device;
     TInfoImage img = ThreeChannels();
     device.ServeInfo(&img.Bytes);
-    TOvraSensorInfo info('a', &Texts, &device.Conn);
-    info.ReadInfo();
+    TOvraSensorInfo info('a', &Texts);
+    info.ReadInfo(device.Conn);
     ASSERT_FALSE(info.InfoLines().empty());
     c.Spoil(img);
     size_t before = device.Requests(2).size();
-    EXPECT_EQ(ErrorOf([&] { info.ReadInfo(); }), c.Error);
+    EXPECT_EQ(ErrorOf([&] { info.ReadInfo(device.Conn); }), c.Error);
     EXPECT_EQ(device.Requests(2).size() - before, c.Reads);
     for (uint8_t b : info.Image()) ASSERT_EQ(b, 0);
     EXPECT_TRUE(info.InfoLines().empty());
@@ -302,7 +302,7 @@ TEST_F(SensorInfoTest, ShortPiecesAndMissingAnswersAreErrors) {
         if (d[0] == start) piece.resize(keep);
         return piece;
       };
-      EXPECT_EQ(ErrorOf([&] { Info.ReadInfo(); }),
+      EXPECT_EQ(ErrorOf([&] { Info.ReadInfo(Device.Conn); }),
                 "TOvraSensorInfo: Info piece at " + std::to_string(start) + " answered " + std::to_string(keep) +
                     " of 16 bytes");
       ExpectZeroed();
@@ -310,25 +310,22 @@ TEST_F(SensorInfoTest, ShortPiecesAndMissingAnswersAreErrors) {
   }
 
   Device.Handlers.erase(2);
-  EXPECT_NE(ErrorOf([&] { Info.ReadInfo(); }), "(no error)");
+  EXPECT_NE(ErrorOf([&] { Info.ReadInfo(Device.Conn); }), "(no error)");
   ExpectZeroed();
-
-  TOvraSensorInfo remote('a', nullptr, nullptr);
-  EXPECT_EQ(ErrorOf([&] { remote.ReadInfo(); }), "TOvraSensorInfo Error: FConnector = nil");
 }
 
 TEST_F(SensorInfoTest, SameDeviceComparesTheHeaderAgain) {
   TInfoImage img = ThreeChannels();
   Device.ServeInfo(&img.Bytes);
-  Info.ReadInfo();
-  EXPECT_TRUE(Info.IsSameDevice());
+  Info.ReadInfo(Device.Conn);
+  EXPECT_TRUE(Info.IsSameDevice(Device.Conn));
   EXPECT_EQ(Device.Requests(2).back(), (TBytes{0, 0}));
   img.Header(2, 4711, 1235, "AB  ");
-  EXPECT_FALSE(Info.IsSameDevice());
+  EXPECT_FALSE(Info.IsSameDevice(Device.Conn));
   // A header cut short is no match either.
   img.Header(2, 4711, 1234, "AB  ");
   Device.Handlers[2] = [&img](const TBytes&) { return TBytes(img.Bytes.begin(), img.Bytes.begin() + 15); };
-  EXPECT_FALSE(Info.IsSameDevice());
+  EXPECT_FALSE(Info.IsSameDevice(Device.Conn));
 }
 
 TEST_F(SensorInfoTest, ChannelNamesResolveTextReferences) {
@@ -338,7 +335,7 @@ TEST_F(SensorInfoTest, ChannelNamesResolveTextReferences) {
   EXPECT_EQ(Info.ChannelName(0), "Feuchte");
   EXPECT_EQ(Info.ChannelName(1), "Text-Error: #99 could not be processed");
   EXPECT_EQ(Info.ChannelName(2), "Hz");
-  TOvraSensorInfo bare('a', nullptr, nullptr);
+  TOvraSensorInfo bare('a', nullptr);
   bare.DecodeInfoBlock(img.Block());
   EXPECT_EQ(bare.ChannelName(0), "Text-Error: #12 could not be processed");
 }

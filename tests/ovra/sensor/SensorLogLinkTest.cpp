@@ -78,8 +78,8 @@ public:
 
 TEST(SensorLogLink, DirectoryUsesTheLongTimeoutAndResetsIt) {
   TRecordingDevice dev;
-  TOvraSensorDirectory dir('+', nullptr, &dev.Conn);
-  dir.ReadDirectory(1);
+  TOvraSensorDirectory dir('+', nullptr);
+  dir.ReadDirectory(dev.Conn, 1);
   EXPECT_EQ(dev.TimeoutSeen, 10000);
   EXPECT_EQ(dev.Conn.ByteTimeout(), 2000);
   ASSERT_EQ(dir.EntryCount(), 2);
@@ -88,36 +88,36 @@ TEST(SensorLogLink, DirectoryUsesTheLongTimeoutAndResetsIt) {
   EXPECT_EQ(GetLongWord(dev.Requests(4)[0], 0), 1u);
 
   dev.Handlers[4] = [&](const TBytes&) { return TBytes{2}; };
-  EXPECT_EQ(ErrorOf([&] { dir.ReadDirectory(1); }), "Illegal Buffer Size 1");
+  EXPECT_EQ(ErrorOf([&] { dir.ReadDirectory(dev.Conn, 1); }), "Illegal Buffer Size 1");
   EXPECT_EQ(dev.Conn.ByteTimeout(), 2000);
   EXPECT_EQ(dir.EntryCount(), 2);
 }
 
 TEST(SensorLogLink, OpenStatusTexts) {
   TRecordingDevice dev;
-  TOvraSensorDirectory dir('+', nullptr, &dev.Conn);
-  dir.ReadDirectory(1);
+  TOvraSensorDirectory dir('+', nullptr);
+  dir.ReadDirectory(dev.Conn, 1);
   dev.OpenStatus = 1;
-  TOvraSensorLog log(&dev.Conn);
-  EXPECT_EQ(ErrorOf([&] { log.ReadHeader(1, dir); }), "Error     1: file doesn't exist in directory");
+  TOvraSensorLog log;
+  EXPECT_EQ(ErrorOf([&] { log.ReadHeader(dev.Conn, 1, dir); }), "Error     1: file doesn't exist in directory");
   EXPECT_EQ(dev.Conn.ByteTimeout(), 2000);
   dev.OpenStatus = 0;
-  log.ReadHeader(1, dir);
+  log.ReadHeader(dev.Conn, 1, dir);
   dev.OpenStatus = 2;
-  EXPECT_EQ(ErrorOf([&] { log.ReadData(1, dir, 0, false); }), "Error     2: LoadRecordingData");
+  EXPECT_EQ(ErrorOf([&] { log.ReadData(dev.Conn, 1, dir, 0, false); }), "Error     2: LoadRecordingData");
   EXPECT_EQ(GetWord(dev.Requests(6)[0], 0), 7);  // the file number, not the index
 }
 
 TEST(SensorLogLink, SynchronousDownloadDecodes) {
   TRecordingDevice dev;
-  TOvraSensorDirectory dir('+', nullptr, &dev.Conn);
-  dir.ReadDirectory(1);
-  TOvraSensorLog log(&dev.Conn);
+  TOvraSensorDirectory dir('+', nullptr);
+  dir.ReadDirectory(dev.Conn, 1);
+  TOvraSensorLog log;
   bool finished = false;
   int lastProgress = -1;
   log.OnFinished = [&] { finished = true; };
   log.OnProgress = [&](int p) { lastProgress = p; };
-  log.Download(1, dir, 0, false);
+  log.Download(dev.Conn, 1, dir, 0, false);
   ASSERT_TRUE(finished);
   EXPECT_EQ(lastProgress, 1000);
   EXPECT_EQ(log.FileName(), "Second");
@@ -127,15 +127,15 @@ TEST(SensorLogLink, SynchronousDownloadDecodes) {
 
 TEST(SensorLogLink, CutTransferIsInterruptedAndResumesFromItsBytes) {
   TRecordingDevice dev;
-  TOvraSensorDirectory dir('+', nullptr, &dev.Conn);
-  dir.ReadDirectory(1);
+  TOvraSensorDirectory dir('+', nullptr);
+  dir.ReadDirectory(dev.Conn, 1);
   dev.CutAfter = 5;
-  TOvraSensorLog log(&dev.Conn);
+  TOvraSensorLog log;
   bool finished = false;
   int received = -1;
   log.OnFinished = [&] { finished = true; };
   log.OnInterrupted = [&](int r, int) { received = r; };
-  log.Download(1, dir, 0, false);
+  log.Download(dev.Conn, 1, dir, 0, false);
   EXPECT_FALSE(finished);
   EXPECT_EQ(received, 80);
   EXPECT_FALSE(dev.Conn.LastTransferError().empty());
@@ -149,15 +149,15 @@ TEST(SensorLogLink, CutTransferIsInterruptedAndResumesFromItsBytes) {
   setenv("XDG_STATE_HOME", state.c_str(), 1);
   log.WriteRecovery("dev", "Second-00012", "out.cvrf", false);
   dev.CutAfter = -1;
-  TOvraSensorLog again(&dev.Conn);
+  TOvraSensorLog again;
   TOvraRecoveryInfo info = again.LoadRecovery();
-  again.ReadHeader(info.Index, dir);
+  again.ReadHeader(dev.Conn, info.Index, dir);
   ASSERT_TRUE(again.SameRecording());
   TMainThreadQueue queue;
   queue.Install();
   bool done = false;
   again.OnFinished = [&] { done = true; };
-  again.ReadData(info.Index, dir, info.ReceivedRecordingSize, true);
+  again.ReadData(dev.Conn, info.Index, dir, info.ReceivedRecordingSize, true);
   for (int i = 0; i < 200 && !done; ++i) queue.WaitAndDrain(50);
   SetMainThreadPoster(nullptr);
   ASSERT_TRUE(done);

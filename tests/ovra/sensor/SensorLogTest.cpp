@@ -50,9 +50,9 @@ std::vector<uint8_t> Header(const std::vector<TChan>& channels, int tsMode, bool
 }
 
 std::string DecodeError(const std::vector<uint8_t>& h, int length = -1) {
-  TOvraSensorLog log(nullptr);
+  TOvraSensorLog log;
   try {
-    log.DecodeHeader(h.data(), 0, "R", 1, 0, length < 0 ? int(h.size()) : length);
+    log.DecodeHeader(TPayloadView(h.data(), size_t(length < 0 ? int(h.size()) : length)), 0, "R", 1, 0);
   } catch (const EOvraError& e) {
     return e.what();
   }
@@ -84,15 +84,15 @@ TEST(SensorLogHeader, ChecksNameTheFault) {
 }
 
 TEST(SensorLogHeader, TextMovesToItsPlaceAndIsCut) {
-  TOvraSensorLog log(nullptr);
+  TOvraSensorLog log;
   std::vector<uint8_t> h = Header({TChan{}, TChan{}}, 0, false, false, 3, std::string(2500, 'x'));
-  log.DecodeHeader(h.data(), 4, "Rec", 12, 99, int(h.size()));
+  log.DecodeHeader(h, 4, "Rec", 12, 99);
   EXPECT_EQ(log.HeaderTextLength(), 2000);
   EXPECT_EQ(log.HeaderImage()[1044], 'x');
   EXPECT_EQ(log.HeaderImage()[1043], 0);
 
   std::vector<uint8_t> shortText = Header({TChan{}}, 0, false, false, 3, "hello");
-  log.DecodeHeader(shortText.data(), 4, "Rec", 12, 99, int(shortText.size()));
+  log.DecodeHeader(shortText, 4, "Rec", 12, 99);
   EXPECT_EQ(log.HeaderText(), "hello");
   EXPECT_EQ(log.FileName(), "Rec");
   EXPECT_EQ(log.HeaderWord(12), 55);
@@ -114,8 +114,8 @@ TEST(SensorLogData, EveryLayoutDecodes) {
     for (uint8_t s : l.Sizes) ch.push_back(TChan{-100000, 100000, 1, s});
     const int records = 7;
     std::vector<uint8_t> h = Header(ch, l.TsMode, l.State, l.MinMax, records);
-    TOvraSensorLog log(nullptr);
-    log.DecodeHeader(h.data(), 0, "R", 1, 0, int(h.size()));
+    TOvraSensorLog log;
+    log.DecodeHeader(h, 0, "R", 1, 0);
     ASSERT_EQ(log.RecordSize(), l.RecordSize);
     ASSERT_EQ(log.TotalDataSize(), l.RecordSize * records);
     std::vector<uint8_t> data(size_t(log.TotalDataSize()));
@@ -136,7 +136,7 @@ TEST(SensorLogData, EveryLayoutDecodes) {
     ASSERT_EQ(o, data.size());
     bool finished = false;
     log.OnFinished = [&] { finished = true; };
-    log.DecodeData(data.data(), int(data.size()));
+    log.DecodeData(data);
     ASSERT_TRUE(finished);
     for (int r = 0; r < records; ++r) {
       if (l.TsMode) {
@@ -161,23 +161,23 @@ TEST(SensorLogData, EveryLayoutDecodes) {
 
 TEST(SensorLogData, ShortDataIsAnInterruptionAndSizeZeroDoesNotDecode) {
   std::vector<uint8_t> h = Header({TChan{}}, 1, false, false, 4);
-  TOvraSensorLog log(nullptr);
-  log.DecodeHeader(h.data(), 0, "R", 1, 0, int(h.size()));
+  TOvraSensorLog log;
+  log.DecodeHeader(h, 0, "R", 1, 0);
   int got = -1;
   bool finished = false;
   log.OnFinished = [&] { finished = true; };
   log.OnInterrupted = [&](int received, int) { got = received; };
   std::vector<uint8_t> data(10, 1);
-  log.DecodeData(data.data(), 10);
+  log.DecodeData(TPayloadView(data.data(), size_t(10)));
   EXPECT_FALSE(finished);
   EXPECT_EQ(got, 10);
 
   std::vector<uint8_t> zero = Header({TChan{0, 1, 1, 0}}, 1, false, false, 2);
-  TOvraSensorLog z(nullptr);
-  z.DecodeHeader(zero.data(), 0, "R", 1, 0, int(zero.size()));
+  TOvraSensorLog z;
+  z.DecodeHeader(zero, 0, "R", 1, 0);
   std::vector<uint8_t> d(size_t(z.TotalDataSize()));
   try {
-    z.DecodeData(d.data(), int(d.size()));
+    z.DecodeData(d);
     FAIL();
   } catch (const EOvraError& e) {
     EXPECT_STREQ(e.what(), "Invalid Datasize 0");
@@ -199,17 +199,17 @@ protected:
   // A log with 'received' of its bytes in and the interruption reported.
   void Interrupted(TOvraSensorLog& log, int records, int received) {
     std::vector<uint8_t> h = Header({TChan{}, TChan{}}, 1, true, false, records, "note");
-    log.DecodeHeader(h.data(), 2, "Rec", 12, 99, int(h.size()));
+    log.DecodeHeader(h, 2, "Rec", 12, 99);
     std::vector<uint8_t> data(static_cast<size_t>(received));
     for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
-    log.DecodeData(data.data(), received);
+    log.DecodeData(TPayloadView(data.data(), size_t(received)));
   }
 
   std::filesystem::path dir;
 };
 
 TEST_F(SensorLogRecovery, FileLayout) {
-  TOvraSensorLog log(nullptr);
+  TOvraSensorLog log;
   Interrupted(log, 20, 55);
   log.WriteRecovery("OVRA-TH 000815", "Rec-12", "/tmp/out & co.cvrf", true);
   ASSERT_TRUE(TOvraSensorLog::RecoveryExists());
@@ -231,7 +231,7 @@ TEST_F(SensorLogRecovery, FileLayout) {
   EXPECT_EQ(bytes[mark + 1 + 3044], '\x1a');
   EXPECT_EQ(uint8_t(bytes[mark + 2 + 3044 + 54]), uint8_t(54 * 7));
 
-  TOvraSensorLog again(nullptr);
+  TOvraSensorLog again;
   TOvraRecoveryInfo info = again.LoadRecovery();
   EXPECT_EQ(info.SensorId, "OVRA-TH 000815");
   EXPECT_EQ(info.RecordingName, "Rec-12");
@@ -246,13 +246,13 @@ TEST_F(SensorLogRecovery, FileLayout) {
 
 TEST_F(SensorLogRecovery, UnwritableFileIsReported) {
   std::filesystem::create_directories(dir / "plova" / "interrupted_recording.tmp" / "x");
-  TOvraSensorLog log(nullptr);
+  TOvraSensorLog log;
   Interrupted(log, 20, 5);
   EXPECT_THROW(log.WriteRecovery("id", "r", "f", false), EFileError);
 }
 
 TEST_F(SensorLogRecovery, ResumesOnlyTheSameRecording) {
-  TOvraSensorLog first(nullptr);
+  TOvraSensorLog first;
   Interrupted(first, 20, 55);
   first.WriteRecovery("id", "Rec-12", "f", false);
 
@@ -272,28 +272,28 @@ TEST_F(SensorLogRecovery, ResumesOnlyTheSameRecording) {
   auto other = Header({TChan{}, TChan{}}, 1, true, false, 20);
   SetInteger(8, TPayloadBuffer(other), 8);
   for (auto& c : cases) {
-    TOvraSensorLog log(nullptr);
+    TOvraSensorLog log;
     log.LoadRecovery();
-    log.DecodeHeader(c.H.data(), 2, "Rec", 12, 99, int(c.H.size()));
+    log.DecodeHeader(c.H, 2, "Rec", 12, 99);
     EXPECT_EQ(log.SameRecording(), c.Same) << c.Case;
   }
-  TOvraSensorLog log(nullptr);
+  TOvraSensorLog log;
   log.LoadRecovery();
-  log.DecodeHeader(other.data(), 2, "Rec", 12, 99, int(other.size()));
+  log.DecodeHeader(other, 2, "Rec", 12, 99);
   EXPECT_FALSE(log.SameRecording()) << "sample-rate code";
 
   // A recovery file whose data bytes were cut short cannot continue.
   std::string bytes = ReadWholeFile(TOvraSensorLog::RecoveryPath());
   SafeWriteFile(TOvraSensorLog::RecoveryPath(), bytes.substr(0, bytes.size() - 1));
-  TOvraSensorLog cut(nullptr);
+  TOvraSensorLog cut;
   cut.LoadRecovery();
   auto h = Header({TChan{}, TChan{}}, 1, true, false, 20);
-  cut.DecodeHeader(h.data(), 2, "Rec", 12, 99, int(h.size()));
+  cut.DecodeHeader(h, 2, "Rec", 12, 99);
   EXPECT_FALSE(cut.SameRecording());
 }
 
 TEST_F(SensorLogRecovery, DamagedFileIsAFileError) {
-  TOvraSensorLog first(nullptr);
+  TOvraSensorLog first;
   Interrupted(first, 20, 55);
   first.WriteRecovery("id", "Rec-12", "f", false);
   std::string good = ReadWholeFile(TOvraSensorLog::RecoveryPath());
@@ -310,24 +310,24 @@ TEST_F(SensorLogRecovery, DamagedFileIsAFileError) {
   };
   for (const std::string& bytes : damaged) {
     SafeWriteFile(TOvraSensorLog::RecoveryPath(), bytes);
-    TOvraSensorLog log(nullptr);
+    TOvraSensorLog log;
     EXPECT_THROW(log.LoadRecovery(), EFileError) << bytes.size();
     EXPECT_FALSE(log.SameRecording());
   }
 }
 
 TEST_F(SensorLogRecovery, ResumedDataIsTheSameAsWhole) {
-  TOvraSensorLog first(nullptr);
+  TOvraSensorLog first;
   Interrupted(first, 20, 55);
   first.WriteRecovery("id", "Rec-12", "f", false);
-  TOvraSensorLog log(nullptr);
+  TOvraSensorLog log;
   log.LoadRecovery();
   auto h = Header({TChan{}, TChan{}}, 1, true, false, 20, "note");
-  log.DecodeHeader(h.data(), 2, "Rec", 12, 99, int(h.size()));
+  log.DecodeHeader(h, 2, "Rec", 12, 99);
   ASSERT_TRUE(log.SameRecording());
   std::vector<uint8_t> whole(200);
   for (size_t i = 0; i < whole.size(); ++i) whole[i] = uint8_t(i * 7);
-  log.DecodeData(whole.data() + 55, 200 - 55, 55);
+  log.DecodeData(TPayloadView(whole.data() + 55, size_t(200 - 55)), 55);
   ASSERT_TRUE(log.IsComplete());
   EXPECT_EQ(log.Data(), whole);
 }
@@ -343,14 +343,14 @@ TEST(SensorDirectory, DecodesCountsAndEntries) {
   SetWord(6, b, 46);
   SetText("Run A", b, 50, 32);
   SetLongWord(18, b, 82);
-  TOvraSensorDirectory dir('+', nullptr, nullptr);
-  dir.DecodeDirectory(answer.data(), int(answer.size()), 1);
+  TOvraSensorDirectory dir('+', nullptr);
+  dir.DecodeDirectory(answer, 1);
   ASSERT_EQ(dir.EntryCount(), 2);
   EXPECT_EQ(dir.FileNumber(1), 6);
   EXPECT_TRUE(dir.FindEntry("Run A", 18));
   EXPECT_FALSE(dir.FindEntry("Run A", 19));
   EXPECT_FALSE(dir.FindEntry("Run B", 17));
-  EXPECT_THROW(dir.DecodeDirectory(answer.data(), int(answer.size()) - 1, 1), EOvraError);
+  EXPECT_THROW(dir.DecodeDirectory(TPayloadView(answer.data(), size_t(int(answer.size()) - 1)), 1), EOvraError);
   EXPECT_EQ(dir.EntryCount(), 2);  // a bad answer changes nothing
   auto message = [&](auto fn) {
     try {
@@ -361,14 +361,13 @@ TEST(SensorDirectory, DecodesCountsAndEntries) {
     return std::string();
   };
   EXPECT_EQ(message([&] { dir.FileNumber(2); }), "Index 2 out of range");
-  EXPECT_EQ(message([&] { dir.DecodeDirectory(answer.data(), 0, 1); }), "Illegal Buffer Size 0");
-  EXPECT_EQ(message([&] { dir.OpenFile(0, 0); }), "TOvraSensorDirectory Error: FConnector = nil");
+  EXPECT_EQ(message([&] { dir.DecodeDirectory(TPayloadView(answer.data(), size_t(0)), 1); }), "Illegal Buffer Size 0");
   std::vector<uint8_t> big(2 + 32001 * 44, 0);
   SetWord(32001, TPayloadBuffer(big), 0);
-  EXPECT_EQ(message([&] { dir.DecodeDirectory(big.data(), int(big.size()), 1); }),
+  EXPECT_EQ(message([&] { dir.DecodeDirectory(big, 1); }),
             "TOvraSensorDirectory: Illegal FileCount 32001 received, >32000");
   SetWord(32000, TPayloadBuffer(big), 0);
-  EXPECT_EQ(message([&] { dir.DecodeDirectory(big.data(), int(big.size()), 1); }), "");
+  EXPECT_EQ(message([&] { dir.DecodeDirectory(big, 1); }), "");
   EXPECT_EQ(dir.EntryCount(), 32000);
 }
 

@@ -29,7 +29,7 @@ TEST(SensorStateTest, EachPartIsReadOnlyWhenTheAnswerHoldsAllOfIt) {
       {6, 3, 0x102, "Hot", 0},  {7, 3, 0x102, "Hot", 0},
       {10, 3, 0x102, "Hot", 0}, {11, 3, 0x102, "Hot", 0x30005},
   };
-  TOvraSensorState state('a', nullptr, nullptr);
+  TOvraSensorState state('a', nullptr);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Length);
     state.DecodeState(TPayloadView(full.data(), c.Length));
@@ -46,13 +46,13 @@ TEST(SensorStateTest, TextReferencesNeedATextTable) {
     if (id != 17) throw EOvraError("none");
     return "Sensor warm";
   };
-  TOvraSensorState state('a', nullptr, &texts);
+  TOvraSensorState state('a', &texts);
   state.DecodeState(Bytes(std::string("\x02\x00\x00#17\0", 7)));
   EXPECT_EQ(state.StatusText(), "Sensor warm");
   state.SetState(1, 5, 0, " #18 ");
   EXPECT_EQ(state.StatusText(), "Text-Error: #18 could not be processed");
 
-  TOvraSensorState bare('a', nullptr, nullptr);
+  TOvraSensorState bare('a', nullptr);
   const std::string error = "Text Id gefunden. Es existiert aber kein Texthandler.";
   EXPECT_EQ(ErrorOf([&] { bare.DecodeState(Bytes(std::string("\x02\x00\x00#17", 6))); }), error);
   EXPECT_EQ(bare.StatusClass(), 0);
@@ -63,7 +63,7 @@ TEST(SensorStateTest, TextReferencesNeedATextTable) {
 
 TEST(SensorStateTest, ClassAndCodeTexts) {
   SelectLanguage("de");
-  TOvraSensorState state('a', nullptr, nullptr);
+  TOvraSensorState state('a', nullptr);
   const char* names[] = {"Betriebsbereit", "Stand-By", "Leichter Fehler", "Mittlerer Fehler", "Schwerer Fehler",
                          "Bootloader", "6", "255"};
   const uint8_t classes[] = {0, 1, 2, 3, 4, 5, 6, 255};
@@ -83,16 +83,14 @@ TEST(SensorStateTest, ClassAndCodeTexts) {
 TEST(SensorStateTest, ReadOverTheDirectLink) {
   TSensorDevice device;
   device.Handlers[1] = [](const TBytes&) { return TBytes{2, 0x34, 0x12}; };
-  TOvraSensorState state('d', &device.Conn, nullptr);
-  state.ReadState();
+  TOvraSensorState state('d', nullptr);
+  state.ReadState(device.Conn);
   EXPECT_EQ(state.StatusClass(), 2);
   EXPECT_EQ(state.StatusCode(), 0x1234);
   EXPECT_EQ(device.Requests(1), (std::vector<TBytes>{{}}));
   device.Handlers.erase(1);
-  EXPECT_NE(ErrorOf([&] { state.ReadState(); }), "(no error)");
+  EXPECT_NE(ErrorOf([&] { state.ReadState(device.Conn); }), "(no error)");
   EXPECT_EQ(state.StatusClass(), 0);
-  TOvraSensorState remote('d', nullptr, nullptr);
-  EXPECT_EQ(ErrorOf([&] { remote.ReadState(); }), "TOvraSensorState Error: FConnector = nil");
 }
 
 } // namespace

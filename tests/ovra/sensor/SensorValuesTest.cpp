@@ -30,8 +30,8 @@ protected:
   }
 
   TSensorDevice Device;
-  TOvraSensorInfo Info{'b', nullptr, nullptr};
-  TOvraSensorValues Values{'b', &Device.Conn, Info};
+  TOvraSensorInfo Info{'b', nullptr};
+  TOvraSensorValues Values{'b', Info};
 };
 
 TEST_F(SensorValuesTest, ActiveChannelsWithTheirMaximaFillTheTable) {
@@ -123,20 +123,17 @@ TEST_F(SensorValuesTest, AnswersLongerThanAFrameAreRefused) {
 TEST_F(SensorValuesTest, RequestCarriesTheResetByteOnlyWithAValueSelector) {
   Device.Handlers[3] = [](const TBytes&) { return TBytes{0x39, 0x30, 0x9C, 0xFF, 0x10, 0x27}; };
   UseTwoActiveChannels();
-  EXPECT_FALSE(Values.ReadValues(1));
+  EXPECT_FALSE(Values.ReadValues(Device.Conn, 1));
   UseTwoActiveChannels(0x04);
-  EXPECT_FALSE(Values.ReadValues(1));
-  EXPECT_FALSE(Values.ReadValues(0));
+  EXPECT_FALSE(Values.ReadValues(Device.Conn, 1));
+  EXPECT_FALSE(Values.ReadValues(Device.Conn, 0));
   EXPECT_EQ(Device.Requests(3), (std::vector<TBytes>{{}, {1}, {0}}));
   EXPECT_DOUBLE_EQ(Values.Value(0), 1234.5);
 
   // A link failure empties the values and passes on.
   Device.Handlers.erase(3);
-  EXPECT_NE(ErrorOf([&] { Values.ReadValues(); }), "(no error)");
+  EXPECT_NE(ErrorOf([&] { Values.ReadValues(Device.Conn); }), "(no error)");
   EXPECT_EQ(Values.ValidChannelCount(), 0);
-
-  TOvraSensorValues remote('b', nullptr, Info);
-  EXPECT_EQ(ErrorOf([&] { remote.ReadValues(); }), "TOvraSensorValues Error: FConnector = nil");
 }
 
 } // namespace
