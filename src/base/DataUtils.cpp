@@ -15,10 +15,6 @@ namespace plova {
 
 namespace {
 
-thread_local size_t gReadCursor = 0;
-thread_local size_t gWriteCursor = 0;
-thread_local size_t gAccessCursor = 0;
-
 // 1-based, clipped substring as the position-based callers use it.
 std::string_view Copy(std::string_view s, size_t start, size_t count) {
   if (start < 1 || start > s.size()) return {};
@@ -31,13 +27,7 @@ void CheckAccess(const char* who, size_t size, size_t offset, size_t count) {
 }
 
 void NoteRead(size_t end, size_t* next) {
-  gReadCursor = gAccessCursor = end;
   if (next) *next = end;
-}
-
-size_t NoteWrite(size_t end) {
-  gWriteCursor = gAccessCursor = end;
-  return end;
 }
 
 // Little-endian value of count bytes; the range is checked by the caller.
@@ -61,7 +51,7 @@ uint64_t Get(const char* who, TPayloadView buf, size_t offset, size_t count, siz
 size_t Set(const char* who, uint64_t v, TPayloadBuffer buf, size_t offset, size_t count) {
   CheckAccess(who, buf.Size(), offset, count);
   WriteLE(v, buf.Data() + offset, count);
-  return NoteWrite(offset + count);
+  return offset + count;
 }
 
 uint64_t GetHex(const char* who, TPayloadView buf, size_t offset, size_t digits, size_t* next) {
@@ -75,7 +65,7 @@ uint64_t GetHex(const char* who, TPayloadView buf, size_t offset, size_t digits,
 size_t SetHex(const char* who, uint64_t v, TPayloadBuffer buf, size_t offset, size_t digits) {
   CheckAccess(who, buf.Size(), offset, digits);
   for (size_t i = digits; i-- > 0; v >>= 4) buf.Data()[offset + i] = static_cast<uint8_t>(IntToHexChar(static_cast<int>(v & 15)));
-  return NoteWrite(offset + digits);
+  return offset + digits;
 }
 
 constexpr int64_t kPowersOfTen[kMaxOvraDecimals + 1] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
@@ -210,9 +200,6 @@ std::string UpperAscii(std::string s) {
 
 // --- cursors ---------------------------------------------------------------
 
-size_t ReadCursor() { return gReadCursor; }
-size_t WriteCursor() { return gWriteCursor; }
-size_t AccessCursor() { return gAccessCursor; }
 
 // --- binary access -------------------------------------------------------
 
@@ -288,7 +275,7 @@ size_t SetText(std::string_view text, TPayloadBuffer buf, size_t offset, size_t 
   size_t len = std::min(text.size(), count);
   std::memcpy(buf.Data() + offset, text.data(), len);
   std::memset(buf.Data() + offset + len, 0, count - len);
-  return NoteWrite(offset + count);
+  return offset + count;
 }
 
 // --- hex access ------------------------------------------------------------

@@ -83,19 +83,6 @@ private:
 };
 
 // ---------------------------------------------------------------------------
-// Access cursors
-// ---------------------------------------------------------------------------
-// Every reader and writer records the offset just past the bytes it touched:
-// request builders write each next item at WriteCursor(), decoders continue
-// at ReadCursor() after an item of variable length. The cursors belong to
-// the calling thread (the network connector decodes on its own thread), and
-// every accessor also reports the next offset itself: writers return it,
-// readers store it in *next when given.
-size_t ReadCursor();
-size_t WriteCursor();
-size_t AccessCursor();
-
-// ---------------------------------------------------------------------------
 // Binary little-endian payload access
 // ---------------------------------------------------------------------------
 uint8_t GetByte(TPayloadView buf, size_t offset, size_t* next = nullptr);

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace plova;
@@ -54,15 +53,14 @@ TEST(Payload, BinaryWritersChainAndLayOutLittleEndian) {
   std::vector<uint8_t> buf(40, 0xEE);
   size_t o = SetByte(0xAB, buf, 0);
   o = SetSmallInt(-2, buf, o);
-  EXPECT_EQ(WriteCursor(), 3u);
-  o = SetLongWord(0x12345678, buf, WriteCursor());
+  EXPECT_EQ(o, 3u);
+  o = SetLongWord(0x12345678, buf, o);
   o = SetText("PLOVA-SENSOR", buf, o, 6);  // cut at the field length
   o = SetText("ab", buf, o, 4);            // padded with 0 bytes
   o = SetDouble(-1.5, buf, o);
   o = SetSingle(0.25f, buf, o);
   o = SetInt64(-3, buf, o);
   EXPECT_EQ(o, 37u);
-  EXPECT_EQ(WriteCursor(), 37u);
   const std::vector<uint8_t> head = {0xAB, 0xFE, 0xFF, 0x78, 0x56, 0x34, 0x12, 'P', 'L', 'O', 'V', 'A', '-',
                                      'a',  'b',  0,    0};
   EXPECT_EQ(std::vector<uint8_t>(buf.begin(), buf.begin() + 17), head);
@@ -79,14 +77,11 @@ TEST(Payload, BinaryWritersChainAndLayOutLittleEndian) {
   EXPECT_EQ(GetText(buf, 7, 6), "PLOVA-");
   EXPECT_EQ(GetText(buf, 13, 4, &next), "ab");
   EXPECT_EQ(next, 17u);  // past the whole field, not just the text
-  EXPECT_EQ(ReadCursor(), 17u);
   EXPECT_EQ(GetDouble(buf, 17), -1.5);
   EXPECT_EQ(GetSingle(buf, 25), 0.25f);
-  EXPECT_EQ(GetInt64(buf, 29), -3);
-  EXPECT_EQ(ReadCursor(), 37u);
-  EXPECT_EQ(AccessCursor(), 37u);
+  EXPECT_EQ(GetInt64(buf, 29, &next), -3);
+  EXPECT_EQ(next, 37u);
   EXPECT_EQ(GetChar(std::string("xyz"), 2), 'z');
-  EXPECT_EQ(AccessCursor(), 3u);
 }
 
 TEST(Payload, AccessPastTheEndIsRefused) {
@@ -135,20 +130,6 @@ TEST(Payload, Bits) {
   EXPECT_TRUE(IsBitSetInBuffer(0, field, 1));
   EXPECT_FALSE(IsBitSetInBuffer(1, field, 1));
   EXPECT_TRUE(IsBitSetInBuffer(15, field, 1));  // bit 7 of byte 1 + 1
-}
-
-TEST(Payload, CursorsBelongToTheirThread) {
-  std::vector<uint8_t> buf(16);
-  SetLongWord(1, buf, 4);
-  size_t other = 0;
-  std::thread t([&] {
-    GetWord(buf, 10);
-    other = ReadCursor();
-  });
-  t.join();
-  EXPECT_EQ(other, 12u);
-  EXPECT_EQ(WriteCursor(), 8u);
-  EXPECT_EQ(AccessCursor(), 8u);
 }
 
 // --- fixed values -------------------------------------------------------------

@@ -209,8 +209,9 @@ private slots:
       QVERIFY2(MenuOf(form.get(), m)->isEnabled(), m);
     QVERIFY(form->findChild<QAction*>("x15xViewGraphicMenuItem")->isChecked());
 
-    // Another view hides the graph: its menus close again.
-    form->findChild<QAction*>("x16xViewTableMenuItem")->trigger();
+    // Another view hides the graph: its menus close again. (The table's menu
+    // item stays disabled until the table is built; its handler runs here.)
+    form->x16xViewTableMenuItemClick();
     QVERIFY(form->findChild<QFrame*>("TableFrame")->isVisible());
     QVERIFY(!form->findChild<QFrame*>("GraphicFrame")->isVisible());
     QVERIFY(MenuOf(form.get(), "x14xViewMenuItem")->isEnabled());
@@ -219,6 +220,35 @@ private slots:
     // Captions come from the text table by the number in the name.
     QCOMPARE(Plain(form->findChild<QMenu*>("x05xFileMenuItem")->title()), QString::fromLatin1(GetText(71)));
     QCOMPARE(Plain(form->findChild<QAction*>("x68xExportAllMenuItem")->text()), QString::fromLatin1(GetText(134)));
+  }
+
+  // Commands that are still to come cannot be chosen, from the menu or from
+  // their command label, and a view that is still to come says so.
+  void CommandsNotBuiltStayDisabled() {
+    WriteConfig(true);
+    TFakeRecordings* fake = nullptr;
+    auto form = Started(WithFake(&fake));
+    QVERIFY(form);
+    fake->CountValue = 1;
+    fake->Current = 0;
+    fake->OnRecordingsChanged();
+    for (const char* name : {"x15xViewGraphicMenuItem", "x16xViewTableMenuItem", "x17xViewPropertiesMenuItem",
+                             "x18xViewDescriptionMenuItem", "x10xExportMenuItem", "x68xExportAllMenuItem",
+                             "x67xImportItem", "x24xPrintMenuItem", "x27xCurvesOverlayMenuItem",
+                             "x55xTimeShiftMenuItem", "x51xCalcNewChannelFormelMenuItem", "x37xMagniffierMenuItem",
+                             "x57xKpEditorItem"})
+      QVERIFY2(!form->findChild<QAction*>(name)->isEnabled(), name);
+    for (const char* name : {"x06xOpenMenuItem", "x07xSaveMenuItem", "x11xCloseMenuItem", "x58xReferenceMenuItem",
+                             "x56xKpDeviceMenuItem", "x59xConnectionMenuItem"})
+      QVERIFY2(form->findChild<QAction*>(name)->isEnabled(), name);
+    QVERIFY(!form->findChild<QLabel*>("ExportMenuItemLabel")->isEnabled());
+    QVERIFY(form->findChild<QLabel*>("SaveMenuItemLabel")->isEnabled());
+    auto* graph = form->findChild<QFrame*>("GraphicFrame");
+    QVERIFY(graph->isVisible());
+    auto* note = graph->findChild<QLabel*>("NotBuiltLabel");
+    QVERIFY(note && note->isVisible());
+    QCOMPARE(note->text(), QString::fromLatin1(GetText(3)));
+    QVERIFY(note->text().contains("not available in this version"));
   }
 
   // Alt and the caption's marked letter open a menu; the marks are derived

@@ -2,7 +2,6 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
-#include "base/MainThread.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,35 +15,21 @@ const char* kNotConnected = "TOvraTpMasterConnector: Not connected. Please recon
 
 TOvraTpMasterConnector::TOvraTpMasterConnector(TOvraV24Connector* serial) : TOvraTpConnector(serial) {}
 
-TOvraTpMasterConnector::~TOvraTpMasterConnector() {
-  FAbort = true;
-  if (FWorker.joinable()) FWorker.join();
-  FAlive.reset();
-}
-
-void TOvraTpMasterConnector::JoinFinishedWorker() {
-  if (FWorker.joinable() && !FWorkerActive.load()) FWorker.join();
-}
+TOvraTpMasterConnector::~TOvraTpMasterConnector() { FWorker.Stop(); }
 
 void TOvraTpMasterConnector::ReportProgress(int perMille) {
   if (!OnProgress) return;
-  if (std::this_thread::get_id() != FWorkerId.load()) {
-    OnProgress(perMille);
-    return;
-  }
-  std::weak_ptr<int> alive = FAlive;
-  PostToMainThread([this, alive, perMille] {
-    if (alive.lock() && OnProgress) OnProgress(perMille);
+  FWorker.Post([this, perMille] {
+    if (OnProgress) OnProgress(perMille);
   });
 }
 
-std::string TOvraTpMasterConnector::LastError() const { return FLastError; }
+std::string TOvraTpMasterConnector::LastError() const { return FWorker.LastError(); }
 
 int TOvraTpMasterConnector::Request(int number, const std::vector<uint8_t>& request, int maxAnswer,
                                     std::vector<uint8_t>& answer) {
-  if (FWorkerActive.load() && std::this_thread::get_id() != FWorkerId.load())
-    throw EOvraLinkError("Asynchron Transfer still active!");
-  if (std::this_thread::get_id() != FWorkerId.load()) FAbort = false;
+  if (FWorker.IsActive() && !FWorker.OnWorker()) throw EOvraLinkError("Asynchron Transfer still active!");
+  if (!FWorker.OnWorker()) FAbort = false;
   int n = RunRequest(number, request.data(), static_cast<int64_t>(request.size()), maxAnswer, answer, 0);
   answer.resize(static_cast<size_t>(n));
   return n;
@@ -134,37 +119,25 @@ int TOvraTpMasterConnector::RunRequest(int number, const uint8_t* request, int64
 }
 
 void TOvraTpMasterConnector::StartRequest(int number, std::vector<uint8_t> request, int maxAnswer, int startOffset) {
-  if (FWorkerActive.load()) throw EOvraLinkError("Asynchron Transfer still active!");
-  JoinFinishedWorker();
-  FAbort = false;
-  FLastError.clear();
+  if (FWorker.IsActive()) throw EOvraLinkError("Asynchron Transfer still active!");
+  FWorker.SetLastError("");
   FAsyncAnswer.clear();
   FAsyncReceived = startOffset;
-  FWorkerActive = true;
-  std::weak_ptr<int> alive = FAlive;
-  FWorker = std::thread([this, alive, number, request = std::move(request), maxAnswer, startOffset] {
-    FWorkerId = std::this_thread::get_id();
-    int result;
-    std::string error;
-    try {
-      result = RunRequest(number, request.data(), static_cast<int64_t>(request.size()), maxAnswer, FAsyncAnswer,
-                          startOffset);
-    } catch (const std::exception& e) {
-      error = e.what();
-      result = FAbort.load() ? -2 : static_cast<int>(FAsyncReceived.load());
-    }
-    FLastError = error;
-    FWorkerId = std::thread::id{};
-    FWorkerActive = false;
-    const std::thread::id self = std::this_thread::get_id();
-    PostToMainThread([this, alive, result, self] {
-      if (!alive.lock()) return;
-      // Without a UI loop the completion runs here on the worker, which
-      // cannot join itself; the next start or the destructor joins it.
-      if (std::this_thread::get_id() != self) JoinFinishedWorker();
-      if (OnRequestDone) OnRequestDone(result);
-    });
-  });
+  FWorker.Start(
+      [this, number, request = std::move(request), maxAnswer, startOffset] {
+        try {
+          return RunRequest(number, request.data(), static_cast<int64_t>(request.size()), maxAnswer, FAsyncAnswer,
+                            startOffset);
+        } catch (const std::exception& e) {
+          FWorker.SetLastError(e.what());
+          // The bytes that did arrive stay usable: a cut download resumes
+          // from the end of the last good chunk.
+          return FAbort.load() ? -2 : static_cast<int>(FAsyncReceived.load());
+        }
+      },
+      [this](int result) {
+        if (OnRequestDone) OnRequestDone(result);
+      });
 }
 
 void TOvraTpMasterConnector::SendTpRetrigger() {

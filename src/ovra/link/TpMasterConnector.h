@@ -10,12 +10,12 @@
 // is an atomic flag the loops poll, and the worker is joined before the
 // connector goes away.
 
+#include "base/AsyncWorker.h"
 #include "ovra/link/TpConnector.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace plova {
@@ -43,7 +43,7 @@ public:
   // length, −2 after an abort, or the end of the last good answer chunk
   // after another failure; AsyncAnswer holds the bytes then.
   void StartRequest(int number, std::vector<uint8_t> request, int maxAnswer, int startOffset = 0);
-  bool IsTransferActive() const { return FWorkerActive.load(); }
+  bool IsTransferActive() const { return FWorker.IsActive(); }
   const std::vector<uint8_t>& AsyncAnswer() const { return FAsyncAnswer; }
   // The text of the failure that ended the last asynchronous request.
   std::string LastError() const;
@@ -59,17 +59,14 @@ private:
   int RunRequest(int number, const uint8_t* request, int64_t length, int64_t maxAnswer,
                  std::vector<uint8_t>& answer, int64_t startOffset);
   void ReportProgress(int perMille);
-  void JoinFinishedWorker();
 
   std::atomic<int> FState{kStateFinished};
   int64_t FPeerChunkLimit = 0;
-  std::thread FWorker;
-  std::atomic<bool> FWorkerActive{false};
-  std::atomic<std::thread::id> FWorkerId{};
   std::vector<uint8_t> FAsyncAnswer;
   std::atomic<int64_t> FAsyncReceived{0};
-  std::string FLastError;
-  std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+  // The request thread; it stops on the link's own abort flag, so an abort
+  // also ends a synchronous request.
+  TAsyncWorker FWorker{&FAbort};
 };
 
 } // namespace plova

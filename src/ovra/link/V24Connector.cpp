@@ -2,7 +2,6 @@
 
 #include "base/Errors.h"
 #include "base/Format.h"
-#include "base/MainThread.h"
 #include "base/Tick.h"
 #include "ovra/link/V24Log.h"
 #include "ovra/port/CanLawicelPort.h"
@@ -15,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <poll.h>
+#include <thread>
 
 namespace plova {
 
@@ -64,9 +64,7 @@ struct TOvraV24Connector::TWorkerJob {
 TOvraV24Connector::TOvraV24Connector() : FPort(CreatePort(kPortSerial)), FLogMask(DefaultLogMask) {}
 
 TOvraV24Connector::~TOvraV24Connector() {
-  FAbortRequested = true;
-  if (FWorker.joinable()) FWorker.join();
-  FAlive.reset();
+  FWorker.Stop();
   try {
     if (FPort && FPort->IsOpen()) FPort->Close();
   } catch (...) {
@@ -111,10 +109,7 @@ void TOvraV24Connector::Open() {
 
 void TOvraV24Connector::Close() {
   if (!FPort->IsOpen()) return;
-  try {
-    FPort->Close();
-  } catch (const std::exception&) {
-  }
+  IgnoreFailure<EOvraError>("a line that failed while closing is closed all the same", [&] { FPort->Close(); });
   AddLog(Format("Close Port %s:", {PortName()}));
 }
 
@@ -460,13 +455,13 @@ int TOvraV24Connector::ExchangeWithRetry(char address, uint8_t number, int maxLe
                                          int requestLength, const uint8_t* request) {
   uint32_t deadline = TickDeadline(static_cast<uint32_t>(FRetryTime));
   int retries = 0;
-  while (!FAbortRequested) {
+  while (!FWorker.AbortRequested()) {
     try {
       return Exchange(address, number, maxLength, answer, requestLength, request);
     } catch (const EOvraLinkError&) {
       ++retries;
       if (retries > FRetryCount || DeadlinePassed(deadline)) throw;
-      if (FAbortRequested) break;
+      if (FWorker.AbortRequested()) break;
       // Let the device finish whatever it is sending, make it drop a half
       // received frame, and start clean.
       WaitForBytes(300);
@@ -482,33 +477,19 @@ int TOvraV24Connector::ExchangeWithRetry(char address, uint8_t number, int maxLe
 // Multi-packet transfers
 // ---------------------------------------------------------------------------
 
-std::string TOvraV24Connector::LastTransferError() const {
-  std::lock_guard<std::mutex> lock(FErrorMutex);
-  return FLastTransferError;
-}
-
-void TOvraV24Connector::SetLastTransferError(const std::string& text) {
-  std::lock_guard<std::mutex> lock(FErrorMutex);
-  FLastTransferError = text;
-}
-
-bool TOvraV24Connector::OnWorker() const { return FWorkerId.load() == std::this_thread::get_id(); }
+std::string TOvraV24Connector::LastTransferError() const { return FWorker.LastError(); }
 
 void TOvraV24Connector::ReportProgress() {
   int total = FTransferTotal;
   if (!OnProgress || total <= 0) return;
   int perMille = static_cast<int>((static_cast<int64_t>(FTransferDone) * 1000 + total / 2) / total);
-  if (OnWorker()) {
-    auto handler = OnProgress;
-    PostToMainThread([handler, perMille] { handler(perMille); });
-  } else {
-    OnProgress(perMille);
-  }
+  auto handler = OnProgress;
+  FWorker.Post([handler, perMille] { handler(perMille); });
 }
 
 int TOvraV24Connector::ReceiveMultipacket(char address, uint8_t number, int startOffset, int maxLength,
                                           uint8_t* buffer) {
-  FAbortRequested = false;
+  FWorker.ClearAbort();
   return DoReceive(address, number, startOffset, maxLength, buffer);
 }
 
@@ -516,7 +497,7 @@ int TOvraV24Connector::DoReceive(char address, uint8_t number, int startOffset, 
   FTransferState = kStateReceiving;
   FTransferTotal = maxLength;
   FTransferDone = 0;
-  SetLastTransferError("");
+  FWorker.SetLastError("");
   int offset = 0;
   try {
     bool first = true;
@@ -540,14 +521,14 @@ int TOvraV24Connector::DoReceive(char address, uint8_t number, int startOffset, 
         ReportProgress();
       }
       first = false;
-      if (n == 0 || FAbortRequested) break;
+      if (n == 0 || FWorker.AbortRequested()) break;
     }
   } catch (const std::exception& e) {
-    SetLastTransferError(e.what());
+    FWorker.SetLastError(e.what());
     FTransferState = kStateFailed;
     return offset;
   }
-  if (FAbortRequested) SetLastTransferError(kAbortedText);
+  if (FWorker.AbortRequested()) FWorker.SetLastError(kAbortedText);
   FTransferState = kStateIdle;
   return offset;
 }
@@ -561,7 +542,7 @@ void TOvraV24Connector::CheckPacketSize(int packetSize, int length) {
 int TOvraV24Connector::SendMultipacket(char address, uint8_t number, int packetSize, int length,
                                        const uint8_t* data) {
   CheckPacketSize(packetSize, length);
-  FAbortRequested = false;
+  FWorker.ClearAbort();
   return DoSend(address, number, packetSize, length, data);
 }
 
@@ -569,11 +550,11 @@ int TOvraV24Connector::DoSend(char address, uint8_t number, int packetSize, int 
   FTransferState = kStateSending;
   FTransferTotal = length;
   FTransferDone = 0;
-  SetLastTransferError("");
+  FWorker.SetLastError("");
   int sent = 0;
   int last = 0;
   try {
-    while (!FAbortRequested && sent < length) {
+    while (!FWorker.AbortRequested() && sent < length) {
       int chunk = std::min(packetSize, length - sent);
       uint8_t request[4 + kMaxSendPacket];
       PutLongWord(request, static_cast<uint32_t>(sent));
@@ -589,11 +570,11 @@ int TOvraV24Connector::DoSend(char address, uint8_t number, int packetSize, int 
       ReportProgress();
     }
   } catch (const std::exception& e) {
-    SetLastTransferError(e.what());
+    FWorker.SetLastError(e.what());
     FTransferState = kStateFailed;
     throw;
   }
-  if (sent < length) SetLastTransferError(kAbortedText);
+  if (sent < length) FWorker.SetLastError(kAbortedText);
   FTransferState = kStateIdle;
   return last;
 }
@@ -618,79 +599,33 @@ int TOvraV24Connector::SendMultipacketChecked(char address, uint8_t number, int 
 
 void TOvraV24Connector::StartReceiveMultipacket(char address, uint8_t number, int startOffset, int maxLength,
                                                 uint8_t* buffer) {
-  auto job = std::make_unique<TWorkerJob>();
-  job->Address = address;
-  job->Number = number;
-  job->StartOffset = startOffset;
-  job->Length = maxLength;
-  job->RxBuffer = buffer;
-  if (FWorkerActive) Refuse("Asynchron Transfer still active!");
+  if (FWorker.IsActive()) Refuse("Asynchron Transfer still active!");
   FRetryCount = 5;
   FRetryTime = 2000;
-  StartWorker(std::move(job));
+  StartWorker({.Address = address, .Number = number, .StartOffset = startOffset, .Length = maxLength,
+               .RxBuffer = buffer});
 }
 
 void TOvraV24Connector::StartSendMultipacket(char address, uint8_t number, int packetSize, int length,
                                              const uint8_t* data) {
-  if (FWorkerActive) Refuse("Asynchron Transfer still active!");
+  if (FWorker.IsActive()) Refuse("Asynchron Transfer still active!");
   CheckPacketSize(packetSize, length);
-  auto job = std::make_unique<TWorkerJob>();
-  job->Send = true;
-  job->Address = address;
-  job->Number = number;
-  job->PacketSize = packetSize;
-  job->Length = length;
-  job->TxData = data;
   FRetryCount = 30;
   FRetryTime = 30000;
-  StartWorker(std::move(job));
+  StartWorker({.Send = true, .Address = address, .Number = number, .Length = length, .PacketSize = packetSize,
+               .TxData = data});
 }
 
-void TOvraV24Connector::AbortAndWait() {
-  if (!FWorker.joinable() || OnWorker()) return;
-  FAbortRequested = true;
-  FWorker.join();
-}
-
-void TOvraV24Connector::JoinFinishedWorker() {
-  if (FWorker.joinable() && !FWorkerActive) FWorker.join();
-}
-
-void TOvraV24Connector::StartWorker(std::unique_ptr<TWorkerJob> job) {
-  JoinFinishedWorker();
-  // Cleared here, not on the worker, so an abort requested right after the
-  // start is not lost.
-  FAbortRequested = false;
-  FTransferState = job->Send ? kStateSending : kStateReceiving;
-  FWorkerActive = true;
-  std::weak_ptr<int> alive = FAlive;
-  FWorker = std::thread([this, job = *job, alive] {
-    FWorkerId = std::this_thread::get_id();
-    int result = 0;
-    try {
-      result = job.Send ? DoSend(job.Address, job.Number, job.PacketSize, job.Length, job.TxData)
+void TOvraV24Connector::StartWorker(const TWorkerJob& job) {
+  FTransferState = job.Send ? kStateSending : kStateReceiving;
+  FWorker.Start(
+      [this, job] {
+        return job.Send ? DoSend(job.Address, job.Number, job.PacketSize, job.Length, job.TxData)
                         : DoReceive(job.Address, job.Number, job.StartOffset, job.Length, job.RxBuffer);
-    } catch (const std::exception&) {
-      result = 0;
-    }
-    PostToMainThread([this, alive, result] {
-      if (alive.expired()) return;
-      FinishTransfer(result);
-    });
-  });
-}
-
-void TOvraV24Connector::FinishTransfer(int result) {
-  // The worker's last act was to post this; wait for it to be gone, so
-  // nothing of it outlives the transfer. Without a UI thread this runs on the
-  // worker itself, which is joined at the next start or at destruction.
-  if (!OnWorker() && FWorker.joinable()) {
-    FWorker.join();
-    FWorkerId = std::thread::id();
-  }
-  if (FAbortRequested) result = -2;
-  FWorkerActive = false;
-  if (OnTransferDone) OnTransferDone(result);
+      },
+      [this](int result) {
+        if (OnTransferDone) OnTransferDone(FWorker.AbortRequested() ? -2 : result);
+      });
 }
 
 // ---------------------------------------------------------------------------

@@ -14,15 +14,14 @@
 // transfers run one multi-packet transfer on a worker thread the connector
 // owns; while it runs no other request may use the connector.
 
+#include "base/AsyncWorker.h"
 #include "ovra/link/V24Monitor.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace plova {
@@ -129,14 +128,14 @@ public:
   // failed send, −2 after an abort. The buffer must live until then.
   void StartReceiveMultipacket(char address, uint8_t number, int startOffset, int maxLength, uint8_t* buffer);
   void StartSendMultipacket(char address, uint8_t number, int packetSize, int length, const uint8_t* data);
-  bool IsTransferActive() const { return FWorkerActive.load(); }
+  bool IsTransferActive() const { return FWorker.IsActive(); }
   // Stops a running transfer and waits until its worker is gone, for an
   // owner that goes away with the transfer's buffer. The end is still
   // reported later on the UI thread, through whatever OnTransferDone is
   // then.
-  void AbortAndWait();
-  void RequestAbort() { FAbortRequested = true; }
-  bool AbortRequested() const { return FAbortRequested.load(); }
+  void AbortAndWait() { FWorker.AbortAndWait(); }
+  void RequestAbort() { FWorker.RequestAbort(); }
+  bool AbortRequested() const { return FWorker.AbortRequested(); }
   int TransferTotal() const { return FTransferTotal.load(); }
   int TransferDone() const { return FTransferDone.load(); }
   uint8_t TransferState() const { return FTransferState.load(); }
@@ -204,15 +203,11 @@ private:
   [[noreturn]] void Fail(const std::string& message);
   [[noreturn]] void Refuse(const std::string& message);
   void ReportProgress();
-  void StartWorker(std::unique_ptr<TWorkerJob> job);
-  void JoinFinishedWorker();
-  bool OnWorker() const;
+  void StartWorker(const TWorkerJob& job);
   std::unique_ptr<TOvraV24Port> CreatePort(uint8_t type) const;
-  void SetLastTransferError(const std::string& text);
   int DoReceive(char address, uint8_t number, int startOffset, int maxLength, uint8_t* buffer);
   int DoSend(char address, uint8_t number, int packetSize, int length, const uint8_t* data);
   void CheckPacketSize(int packetSize, int length);
-  void FinishTransfer(int result);
 
   std::unique_ptr<TOvraV24Port> FPort;
   std::string FPortPath;
@@ -239,19 +234,12 @@ private:
   std::atomic<uint32_t> FLastAnswerTick{0};
   std::atomic<uint32_t> FLastRetriggerTick{0};
 
-  std::atomic<bool> FAbortRequested{false};
   std::atomic<int> FTransferTotal{0};
   std::atomic<int> FTransferDone{0};
   std::atomic<uint8_t> FTransferState{kStateIdle};
-  mutable std::mutex FErrorMutex;
-  std::string FLastTransferError;
-
-  std::thread FWorker;
-  std::atomic<std::thread::id> FWorkerId{};
-  std::atomic<bool> FWorkerActive{false};
-  // Posted completions hold a weak reference: a completion that arrives after
-  // the connector is gone does nothing.
-  std::shared_ptr<int> FAlive = std::make_shared<int>(0);
+  // The multi-packet transfer thread, its abort flag and the reason the
+  // last transfer failed.
+  TAsyncWorker FWorker;
 };
 
 } // namespace plova

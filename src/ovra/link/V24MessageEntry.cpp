@@ -14,16 +14,15 @@ namespace {
 // 0xFFFFFFFF are read beyond the signed range.
 std::optional<int64_t> ReadValue(const std::string& text) {
   if (text.empty()) return std::nullopt;
-  try {
-    return StrToIntEx(text);
-  } catch (const std::exception&) {
-  }
-  try {
-    int64_t v = StrToInt64Ex(text);
-    if (v >= INT32_MIN && v <= static_cast<int64_t>(UINT32_MAX)) return v;
-  } catch (const std::exception&) {
-  }
-  return std::nullopt;
+  std::optional<int64_t> value;
+  if (IgnoreFailure<EConvertError>("not a 32-bit number: try the wider reading",
+                                   [&] { value = StrToIntEx(text); }))
+    return value;
+  IgnoreFailure<EConvertError>("no number at all answers nothing", [&] {
+    const int64_t v = StrToInt64Ex(text);
+    if (v >= INT32_MIN && v <= static_cast<int64_t>(UINT32_MAX)) value = v;
+  });
+  return value;
 }
 
 } // namespace

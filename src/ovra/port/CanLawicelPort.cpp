@@ -37,6 +37,7 @@ TOvraV24CanLawicelPort::~TOvraV24CanLawicelPort() {
   try {
     Close();
   } catch (...) {
+    // Nothing may leave a destructor; an adapter that is gone is closed.
   }
 }
 

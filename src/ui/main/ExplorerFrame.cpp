@@ -4,7 +4,7 @@
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
 #include "ui/common/DialogStyle.h"
-#include "ui/main/RecordingManagerApi.h"
+#include "ui/recording/RecordingManagerApi.h"
 
 #include <QAction>
 #include <QFile>

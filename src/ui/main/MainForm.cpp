@@ -31,7 +31,14 @@
 #include "ui/main/FirstRunForm.h"
 #include "ui/main/MemoryMonitorForm.h"
 #include "ui/main/OptionsSettingsForm.h"
-#include "ui/main/RecordingManagerApi.h"
+#include "ui/graph/GraphCommands.h"
+#include "ui/kp/KpCommands.h"
+#include "ui/recording/EditCommands.h"
+#include "ui/recording/ExportCommands.h"
+#include "ui/recording/PrintCommands.h"
+#include "ui/recording/RecordingCommands.h"
+#include "ui/recording/RecordingManagerApi.h"
+#include "ui/recording/TableCommands.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -71,10 +78,11 @@ constexpr int kExplorerWidth = 150;
 constexpr int kMinViewWidth = 200;
 constexpr int kRetriggerMs = 10000;
 constexpr char kPlacementSection[] = "MainForm";
+constexpr char kNotBuiltLabel[] = "NotBuiltLabel";
 
 namespace msg {
-constexpr int ResetQuestion = 14, ResetDone = 15, UncleanShutdown = 16, Changed = 128, Note = 129, FirmwareFile = 130,
-              CannotOpen = 131, DownloadRecovery = 136, NoConnection = 694, ConnectedWith = 695;
+constexpr int ViewNotBuilt = 3, ResetQuestion = 14, ResetDone = 15, UncleanShutdown = 16, Changed = 128, Note = 129,
+              FirmwareFile = 130, CannotOpen = 131, DownloadRecovery = 136, NoConnection = 694, ConnectedWith = 695;
 }
 
 std::string FromQtPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
@@ -138,6 +146,15 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   FRecordings->OnBeforeRecordingChange = [](int) {
     // The description frame stores its edits here once it exists.
   };
+  // The areas' commands, which the menu handlers forward to.
+  const TCommandContext context{this, FConfig.get(), FRecordings.get()};
+  FRecordingCommands = std::make_unique<TRecordingCommands>(context);
+  FGraphCommands = std::make_unique<TGraphCommands>(context);
+  FTableCommands = std::make_unique<TTableCommands>(context);
+  FExportCommands = std::make_unique<TExportCommands>(context);
+  FEditCommands = std::make_unique<TEditCommands>(context);
+  FPrintCommands = std::make_unique<TPrintCommands>(context);
+  FKpCommands = std::make_unique<TKpCommands>(context);
   // 6. Explorer.
   FExplorer = new TExplorerFrame(*FRecordings, FLeftPanel);
   FLeftPanel->layout()->addWidget(FExplorer);
@@ -151,10 +168,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   // the view frames are placeholders. The connection and the sensor bus
   // (which also holds the error flag) live for the whole run.
   FConnection = std::make_unique<TOvraConnection>();
-  try {
-    FConnection->LoadSettings(FConfig.get());
-  } catch (const std::exception&) {
-  }
+  IgnoreFailure<EOvraError>("a damaged connection section leaves the default connection",
+                            [&] { FConnection->LoadSettings(FConfig.get()); });
   if (!FPortPath.empty()) {
     // --port: a direct line for this run only.
     FConnection->SetConnectionMode(TOvraConnection::kModeDirect);
@@ -193,6 +208,13 @@ TMainForm::~TMainForm() {
   // recording manager before the configuration it stored its settings in.
   delete FExplorer;
   FExplorer = nullptr;
+  FKpCommands.reset();
+  FPrintCommands.reset();
+  FEditCommands.reset();
+  FExportCommands.reset();
+  FTableCommands.reset();
+  FGraphCommands.reset();
+  FRecordingCommands.reset();
   FRecordings.reset();
   FConfig.reset();
 }
@@ -208,30 +230,38 @@ void TMainForm::BuildMenus() {
       static_cast<QMenu*>(parent)->addMenu(m);
     return m;
   };
-  auto item = [this](QMenu* m, const char* name, THandler handler) {
+  // An item of an area's command (isBuilt given) stays disabled until the
+  // area has built it.
+  auto item = [this](QMenu* m, const char* name, THandler handler, TIsBuilt isBuilt = nullptr) {
     auto* a = new QAction(m);
     a->setObjectName(name);
     m->addAction(a);
     connect(a, &QAction::triggered, this, handler);
+    if (isBuilt && !isBuilt(name)) FUnbuiltItems.push_back(a);
     return a;
   };
+
+  // Which commands each area has built.
+  const TIsBuilt recording = &TRecordingCommands::IsBuilt, graph = &TGraphCommands::IsBuilt,
+                 table = &TTableCommands::IsBuilt, exporting = &TExportCommands::IsBuilt,
+                 edit = &TEditCommands::IsBuilt, printing = &TPrintCommands::IsBuilt, kp = &TKpCommands::IsBuilt;
 
   QMenuBar* bar = menuBar();
   FFileMenu = menu(bar, "x05xFileMenuItem");
   connect(FFileMenu, &QMenu::aboutToShow, this, &TMainForm::x05xFileMenuItemClick);
   item(FFileMenu, "x06xOpenMenuItem", &TMainForm::x06xOpenMenuItemClick)->setShortcut(QKeySequence::Open);
-  item(FFileMenu, "x67xImportItem", &TMainForm::x67xImportItemClick);
+  item(FFileMenu, "x67xImportItem", &TMainForm::x67xImportItemClick, recording);
   FFileMenu->addSeparator();
   QAction* save = item(FFileMenu, "x07xSaveMenuItem", &TMainForm::x07xSaveMenuItemClick);
   save->setShortcut(QKeySequence::Save);
   QAction* saveAs = item(FFileMenu, "x08xSaveAsMenuItem", &TMainForm::x08xSaveAsMenuItemClick);
   QAction* saveAll = item(FFileMenu, "x09xSaveAllMenuItem", &TMainForm::x09xSaveAllMenuItemClick);
   FFileMenu->addSeparator();
-  QAction* exportItem = item(FFileMenu, "x10xExportMenuItem", &TMainForm::x10xExportMenuItemClick);
-  item(FFileMenu, "x68xExportAllMenuItem", &TMainForm::x68xExportAllMenuItemClick);
-  item(FFileMenu, "x69xMergeRecordingsItem", &TMainForm::x69xMergeRecordingsItemClick);
+  QAction* exportItem = item(FFileMenu, "x10xExportMenuItem", &TMainForm::x10xExportMenuItemClick, exporting);
+  item(FFileMenu, "x68xExportAllMenuItem", &TMainForm::x68xExportAllMenuItemClick, exporting);
+  item(FFileMenu, "x69xMergeRecordingsItem", &TMainForm::x69xMergeRecordingsItemClick, recording);
   FFileMenu->addSeparator();
-  QAction* print = item(FFileMenu, "x24xPrintMenuItem", &TMainForm::x24xPrintMenuItemClick);
+  QAction* print = item(FFileMenu, "x24xPrintMenuItem", &TMainForm::x24xPrintMenuItemClick, printing);
   print->setShortcut(QKeySequence::Print);
   FFileMenu->addSeparator();
   QAction* close = item(FFileMenu, "x11xCloseMenuItem", &TMainForm::x11xCloseMenuItemClick);
@@ -246,54 +276,55 @@ void TMainForm::BuildMenus() {
   item(FFileMenu, "x13xQuitMenuItem", &TMainForm::x13xQuitMenuItemClick)->setShortcut(QKeySequence::Quit);
 
   FViewMenu = menu(bar, "x14xViewMenuItem");
-  FViewGraphicItem = item(FViewMenu, "x15xViewGraphicMenuItem", &TMainForm::x15xViewGraphicMenuItemClick);
-  FViewTableItem = item(FViewMenu, "x16xViewTableMenuItem", &TMainForm::x16xViewTableMenuItemClick);
-  FViewPropertiesItem = item(FViewMenu, "x17xViewPropertiesMenuItem", &TMainForm::x17xViewPropertiesMenuItemClick);
+  FViewGraphicItem = item(FViewMenu, "x15xViewGraphicMenuItem", &TMainForm::x15xViewGraphicMenuItemClick, graph);
+  FViewTableItem = item(FViewMenu, "x16xViewTableMenuItem", &TMainForm::x16xViewTableMenuItemClick, table);
+  FViewPropertiesItem =
+      item(FViewMenu, "x17xViewPropertiesMenuItem", &TMainForm::x17xViewPropertiesMenuItemClick, recording);
   FViewDescriptionItem =
-      item(FViewMenu, "x18xViewDescriptionMenuItem", &TMainForm::x18xViewDescriptionMenuItemClick);
+      item(FViewMenu, "x18xViewDescriptionMenuItem", &TMainForm::x18xViewDescriptionMenuItemClick, recording);
   for (QAction* a : {FViewGraphicItem, FViewTableItem, FViewPropertiesItem, FViewDescriptionItem}) a->setCheckable(true);
 
   FGraphicMenu = menu(bar, "x32xGraphicMenuItem");
   QMenu* gView = menu(FGraphicMenu, "x1xGraphicViewItem");
-  item(gView, "x42xFullScaleMenuItem", &TMainForm::x42xFullScaleMenuItemClick);
-  item(gView, "x41xScaleMenuItem", &TMainForm::x41xScaleMenuItemClick);
-  item(gView, "x50xScaleSettingsMenuItem", &TMainForm::x50xScaleSettingsMenuItemClick);
-  item(gView, "x43xSettingsMenuItem", &TMainForm::x43xSettingsMenuItemClick);
+  item(gView, "x42xFullScaleMenuItem", &TMainForm::x42xFullScaleMenuItemClick, graph);
+  item(gView, "x41xScaleMenuItem", &TMainForm::x41xScaleMenuItemClick, graph);
+  item(gView, "x50xScaleSettingsMenuItem", &TMainForm::x50xScaleSettingsMenuItemClick, graph);
+  item(gView, "x43xSettingsMenuItem", &TMainForm::x43xSettingsMenuItemClick, graph);
   gView->addSeparator();
-  item(gView, "x37xMagniffierMenuItem", &TMainForm::x37xMagniffierMenuItemClick);
-  item(gView, "x38xInversMagnifierMenuItem", &TMainForm::x38xInversMagnifierMenuItemClick);
-  item(gView, "x39xHandMenuItem", &TMainForm::x39xHandMenuItemClick);
-  item(gView, "x40xNavigationMenuItem", &TMainForm::x40xNavigationMenuItemClick);
+  item(gView, "x37xMagniffierMenuItem", &TMainForm::x37xMagniffierMenuItemClick, graph);
+  item(gView, "x38xInversMagnifierMenuItem", &TMainForm::x38xInversMagnifierMenuItemClick, graph);
+  item(gView, "x39xHandMenuItem", &TMainForm::x39xHandMenuItemClick, graph);
+  item(gView, "x40xNavigationMenuItem", &TMainForm::x40xNavigationMenuItemClick, graph);
   gView->addSeparator();
-  item(gView, "x44xBackMenuItem", &TMainForm::x44xBackMenuItemClick);
-  item(gView, "x45xForwardMenuItem", &TMainForm::x45xForwardMenuItemClick);
-  item(gView, "x25xSnapshotMenuItem", &TMainForm::x25xSnapshotMenuItemClick);
-  item(gView, "x26xSnapshotListMenuItem", &TMainForm::x26xSnapshotListMenuItemClick);
+  item(gView, "x44xBackMenuItem", &TMainForm::x44xBackMenuItemClick, graph);
+  item(gView, "x45xForwardMenuItem", &TMainForm::x45xForwardMenuItemClick, graph);
+  item(gView, "x25xSnapshotMenuItem", &TMainForm::x25xSnapshotMenuItemClick, graph);
+  item(gView, "x26xSnapshotListMenuItem", &TMainForm::x26xSnapshotListMenuItemClick, graph);
   QMenu* gEval = menu(FGraphicMenu, "x2xGraphicEvaluateMenuItem");
-  item(gEval, "x34xRulerMenuItem", &TMainForm::x34xRulerMenuItemClick);
-  item(gEval, "x35xCaliperMenuItem", &TMainForm::x35xCaliperMenuItemClick);
-  item(gEval, "x36xTrackerMenuItem", &TMainForm::x36xTrackerMenuItemClick);
-  item(gEval, "x66xDeltaTrackerItem", &TMainForm::x66xDeltaTrackerItemClick);
+  item(gEval, "x34xRulerMenuItem", &TMainForm::x34xRulerMenuItemClick, graph);
+  item(gEval, "x35xCaliperMenuItem", &TMainForm::x35xCaliperMenuItemClick, graph);
+  item(gEval, "x36xTrackerMenuItem", &TMainForm::x36xTrackerMenuItemClick, graph);
+  item(gEval, "x66xDeltaTrackerItem", &TMainForm::x66xDeltaTrackerItemClick, graph);
   gEval->addSeparator();
-  item(gEval, "x46xRemarkMenuItem", &TMainForm::x46xRemarkMenuItemClick);
-  item(gEval, "x47xRemarkListMenuItem", &TMainForm::x47xRemarkListMenuItemClick);
+  item(gEval, "x46xRemarkMenuItem", &TMainForm::x46xRemarkMenuItemClick, graph);
+  item(gEval, "x47xRemarkListMenuItem", &TMainForm::x47xRemarkListMenuItemClick, graph);
   QMenu* gMisc = menu(FGraphicMenu, "x3xGraphicMiscMenuItem");
-  item(gMisc, "x31xTakePictureMenuItem", &TMainForm::x31xTakePictureMenuItemClick);
+  item(gMisc, "x31xTakePictureMenuItem", &TMainForm::x31xTakePictureMenuItemClick, graph);
   item(gMisc, "x58xReferenceMenuItem", &TMainForm::x58xReferenceMenuItemClick);
 
   FEditMenu = menu(bar, "x49xEditMenuItem");
-  item(FEditMenu, "x28xExtractRecordingMenuItem", &TMainForm::x28xExtractRecordingMenuItemClick);
-  item(FEditMenu, "x27xCurvesOverlayMenuItem", &TMainForm::x27xCurvesOverlayMenuItemClick);
-  item(FEditMenu, "x55xTimeShiftMenuItem", &TMainForm::x55xTimeShiftMenuItemClick);
+  item(FEditMenu, "x28xExtractRecordingMenuItem", &TMainForm::x28xExtractRecordingMenuItemClick, edit);
+  item(FEditMenu, "x27xCurvesOverlayMenuItem", &TMainForm::x27xCurvesOverlayMenuItemClick, edit);
+  item(FEditMenu, "x55xTimeShiftMenuItem", &TMainForm::x55xTimeShiftMenuItemClick, edit);
   FEditMenu->addSeparator();
-  item(FEditMenu, "x51xCalcNewChannelFormelMenuItem", &TMainForm::x51xCalcNewChannelFormelMenuItemClick);
-  item(FEditMenu, "x52xCalcNewChannelFilterMenuItem", &TMainForm::x52xCalcNewChannelFilterMenuItemClick);
-  item(FEditMenu, "x53xDeleteChannelMenuItem", &TMainForm::x53xDeleteChannelMenuItemClick);
+  item(FEditMenu, "x51xCalcNewChannelFormelMenuItem", &TMainForm::x51xCalcNewChannelFormelMenuItemClick, edit);
+  item(FEditMenu, "x52xCalcNewChannelFilterMenuItem", &TMainForm::x52xCalcNewChannelFilterMenuItemClick, edit);
+  item(FEditMenu, "x53xDeleteChannelMenuItem", &TMainForm::x53xDeleteChannelMenuItemClick, edit);
 
   QMenu* device = menu(bar, "x60xDeviceMenuItem");
   item(device, "x59xConnectionMenuItem", &TMainForm::x59xConnectionMenuItemClick);
   item(device, "x56xKpDeviceMenuItem", &TMainForm::x56xKpDeviceMenuItemClick);
-  item(device, "x57xKpEditorItem", &TMainForm::x57xKpEditorItemClick);
+  item(device, "x57xKpEditorItem", &TMainForm::x57xKpEditorItemClick, kp);
 
   QMenu* extras = menu(bar, "x20xExtrasMenuItem");
   item(extras, "x21xOptionsMenuItem", &TMainForm::x21xOptionsMenuItemClick);
@@ -306,7 +337,7 @@ void TMainForm::BuildMenus() {
                      FViewGraphicItem, FViewTableItem, FViewPropertiesItem, FViewDescriptionItem};
 }
 
-QFrame* TMainForm::AddViewFrame(const char* name, const char* captionName) {
+QFrame* TMainForm::AddViewFrame(const char* name, const char* captionName, bool built) {
   auto* frame = new QFrame(FRightPanel);
   frame->setObjectName(name);
   frame->setFrameShape(QFrame::StyledPanel);
@@ -321,6 +352,14 @@ QFrame* TMainForm::AddViewFrame(const char* name, const char* captionName) {
   caption->setAlignment(Qt::AlignCenter);
   caption->setEnabled(false);
   layout->addWidget(caption);
+  if (!built) {
+    // Says plainly that this view is still to come, so nobody waits for it.
+    auto* notBuilt = new QLabel(frame);
+    notBuilt->setObjectName(kNotBuiltLabel);
+    notBuilt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    notBuilt->setWordWrap(true);
+    layout->addWidget(notBuilt);
+  }
   static_cast<QGridLayout*>(FRightPanel->layout())->addWidget(frame, 0, 0);
   frame->hide();
   return frame;
@@ -372,10 +411,13 @@ void TMainForm::BuildPanels() {
   holderLayout->addWidget(FBlankShape);
   grid->addWidget(blankHolder, 0, 0);
 
-  FTableFrame = AddViewFrame("TableFrame", "x16xTableFrameCaption");
-  FGraphicFrame = AddViewFrame("GraphicFrame", "x15xGraphicFrameCaption");
-  FPropertiesFrame = AddViewFrame("PropertiesFrame", "x17xPropertiesFrameCaption");
-  FDescriptionFrame = AddViewFrame("DescriptionFrame", "x18xDescriptionFrameCaption");
+  FTableFrame = AddViewFrame("TableFrame", "x16xTableFrameCaption", TTableCommands::IsBuilt("x16xViewTableMenuItem"));
+  FGraphicFrame =
+      AddViewFrame("GraphicFrame", "x15xGraphicFrameCaption", TGraphCommands::IsBuilt("x15xViewGraphicMenuItem"));
+  FPropertiesFrame = AddViewFrame("PropertiesFrame", "x17xPropertiesFrameCaption",
+                                  TRecordingCommands::IsBuilt("x17xViewPropertiesMenuItem"));
+  FDescriptionFrame = AddViewFrame("DescriptionFrame", "x18xDescriptionFrameCaption",
+                                   TRecordingCommands::IsBuilt("x18xViewDescriptionMenuItem"));
   outer->addWidget(FMainPanel, 1);
 
   FBottomPanel = new QWidget(central);
@@ -522,6 +564,8 @@ void TMainForm::IdleRefresh() {
 void TMainForm::ApplyLanguage() {
   SelectUiLanguage(FConfig->Language());
   ApplyTexts(this, kTextBase);
+  for (QLabel* label : findChildren<QLabel*>(kNotBuiltLabel))
+    label->setText(QString::fromLatin1(GetText(msg::ViewNotBuilt)));
   AssignMenuMnemonics(menuBar());
   FExplorer->ApplyLanguage();
   setWindowTitle(QString::fromLatin1(ApplicationTitle()));
@@ -557,6 +601,7 @@ void TMainForm::RefreshMenus() {
   FViewTableItem->setChecked(!FTableFrame->isHidden());
   FViewPropertiesItem->setChecked(!FPropertiesFrame->isHidden());
   FViewDescriptionItem->setChecked(!FDescriptionFrame->isHidden());
+  for (QAction* a : FUnbuiltItems) a->setEnabled(false);
   if (FRecordings->Count() != FLastRecordingCount) {
     FLastRecordingCount = FRecordings->Count();
     FExplorer->Refresh();
@@ -789,10 +834,22 @@ void TMainForm::RecentFileItemClick() {
 
 void TMainForm::x13xQuitMenuItemClick() { close(); }
 
-void TMainForm::x15xViewGraphicMenuItemClick() { ShowView(FGraphicFrame); }
-void TMainForm::x16xViewTableMenuItemClick() { ShowView(FTableFrame); }
-void TMainForm::x17xViewPropertiesMenuItemClick() { ShowView(FPropertiesFrame); }
-void TMainForm::x18xViewDescriptionMenuItemClick() { ShowView(FDescriptionFrame); }
+void TMainForm::x15xViewGraphicMenuItemClick() {
+  FGraphCommands->ShowGraph();
+  ShowView(FGraphicFrame);
+}
+void TMainForm::x16xViewTableMenuItemClick() {
+  FTableCommands->ShowTable();
+  ShowView(FTableFrame);
+}
+void TMainForm::x17xViewPropertiesMenuItemClick() {
+  FRecordingCommands->ShowRecordedData();
+  ShowView(FPropertiesFrame);
+}
+void TMainForm::x18xViewDescriptionMenuItemClick() {
+  FRecordingCommands->ShowDescription();
+  ShowView(FDescriptionFrame);
+}
 
 void TMainForm::x61xResetToStandartClick() {
   if (Message(msg::ResetQuestion, TMsgIcon::Warning, mb::Yes | mb::No) != mr::Yes) return;
@@ -834,36 +891,36 @@ void TMainForm::ClearDeviceWindowReference() { FDeviceWindow = nullptr; }
 
 // Commands whose windows and models come with later parts of the program:
 // each keeps its place in the menu and its name, and does nothing yet.
-void TMainForm::x67xImportItemClick() {}
-void TMainForm::x10xExportMenuItemClick() {}
-void TMainForm::x68xExportAllMenuItemClick() {}
-void TMainForm::x69xMergeRecordingsItemClick() {}
-void TMainForm::x24xPrintMenuItemClick() {}
-void TMainForm::x42xFullScaleMenuItemClick() {}
-void TMainForm::x41xScaleMenuItemClick() {}
-void TMainForm::x50xScaleSettingsMenuItemClick() {}
-void TMainForm::x43xSettingsMenuItemClick() {}
-void TMainForm::x37xMagniffierMenuItemClick() {}
-void TMainForm::x38xInversMagnifierMenuItemClick() {}
-void TMainForm::x39xHandMenuItemClick() {}
-void TMainForm::x40xNavigationMenuItemClick() {}
-void TMainForm::x44xBackMenuItemClick() {}
-void TMainForm::x45xForwardMenuItemClick() {}
-void TMainForm::x25xSnapshotMenuItemClick() {}
-void TMainForm::x26xSnapshotListMenuItemClick() {}
-void TMainForm::x34xRulerMenuItemClick() {}
-void TMainForm::x35xCaliperMenuItemClick() {}
-void TMainForm::x36xTrackerMenuItemClick() {}
-void TMainForm::x66xDeltaTrackerItemClick() {}
-void TMainForm::x46xRemarkMenuItemClick() {}
-void TMainForm::x47xRemarkListMenuItemClick() {}
-void TMainForm::x31xTakePictureMenuItemClick() {}
-void TMainForm::x28xExtractRecordingMenuItemClick() {}
-void TMainForm::x27xCurvesOverlayMenuItemClick() {}
-void TMainForm::x55xTimeShiftMenuItemClick() {}
-void TMainForm::x51xCalcNewChannelFormelMenuItemClick() {}
-void TMainForm::x52xCalcNewChannelFilterMenuItemClick() {}
-void TMainForm::x53xDeleteChannelMenuItemClick() {}
+void TMainForm::x67xImportItemClick() { FRecordingCommands->Import(); }
+void TMainForm::x10xExportMenuItemClick() { FExportCommands->Export(); }
+void TMainForm::x68xExportAllMenuItemClick() { FExportCommands->ExportAll(); }
+void TMainForm::x69xMergeRecordingsItemClick() { FRecordingCommands->MergeRecordings(); }
+void TMainForm::x24xPrintMenuItemClick() { FPrintCommands->Print(); }
+void TMainForm::x42xFullScaleMenuItemClick() { FGraphCommands->FullScale(); }
+void TMainForm::x41xScaleMenuItemClick() { FGraphCommands->Scale(); }
+void TMainForm::x50xScaleSettingsMenuItemClick() { FGraphCommands->ScaleSettings(); }
+void TMainForm::x43xSettingsMenuItemClick() { FGraphCommands->Settings(); }
+void TMainForm::x37xMagniffierMenuItemClick() { FGraphCommands->Magnifier(); }
+void TMainForm::x38xInversMagnifierMenuItemClick() { FGraphCommands->InverseMagnifier(); }
+void TMainForm::x39xHandMenuItemClick() { FGraphCommands->Hand(); }
+void TMainForm::x40xNavigationMenuItemClick() { FGraphCommands->Navigation(); }
+void TMainForm::x44xBackMenuItemClick() { FGraphCommands->Back(); }
+void TMainForm::x45xForwardMenuItemClick() { FGraphCommands->Forward(); }
+void TMainForm::x25xSnapshotMenuItemClick() { FGraphCommands->Snapshot(); }
+void TMainForm::x26xSnapshotListMenuItemClick() { FGraphCommands->SnapshotList(); }
+void TMainForm::x34xRulerMenuItemClick() { FGraphCommands->Ruler(); }
+void TMainForm::x35xCaliperMenuItemClick() { FGraphCommands->Caliper(); }
+void TMainForm::x36xTrackerMenuItemClick() { FGraphCommands->Tracker(); }
+void TMainForm::x66xDeltaTrackerItemClick() { FGraphCommands->DeltaTracker(); }
+void TMainForm::x46xRemarkMenuItemClick() { FGraphCommands->Remark(); }
+void TMainForm::x47xRemarkListMenuItemClick() { FGraphCommands->RemarkList(); }
+void TMainForm::x31xTakePictureMenuItemClick() { FGraphCommands->TakePicture(); }
+void TMainForm::x28xExtractRecordingMenuItemClick() { FEditCommands->ExtractRecording(); }
+void TMainForm::x27xCurvesOverlayMenuItemClick() { FEditCommands->CurvesOverlay(); }
+void TMainForm::x55xTimeShiftMenuItemClick() { FEditCommands->TimeShift(); }
+void TMainForm::x51xCalcNewChannelFormelMenuItemClick() { FEditCommands->CalculatedChannel(); }
+void TMainForm::x52xCalcNewChannelFilterMenuItemClick() { FEditCommands->FilteredChannel(); }
+void TMainForm::x53xDeleteChannelMenuItemClick() { FEditCommands->DeleteChannel(); }
 void TMainForm::x59xConnectionMenuItemClick() {
   TOvraConnectionForm form(*FConnection, FDeviceWindow ? static_cast<QWidget*>(FDeviceWindow) : this);
   form.OnConnectDevices = [this] {
@@ -900,6 +957,6 @@ void TMainForm::x56xKpDeviceMenuItemClick() {
     FDeviceWindow->open();
   }
 }
-void TMainForm::x57xKpEditorItemClick() {}
+void TMainForm::x57xKpEditorItemClick() { FKpCommands->OpenEditor(); }
 
 } // namespace plova

@@ -6,7 +6,7 @@
 // all settings at a clean exit.
 
 #include "ui/main/DiagnosticWords.h"
-#include "ui/main/RecordingManagerApi.h"
+#include "ui/recording/RecordingManagerApi.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -28,7 +28,14 @@ class QTimer;
 namespace plova {
 
 class TApplicationConfig;
+class TEditCommands;
 class TExplorerFrame;
+class TExportCommands;
+class TGraphCommands;
+class TKpCommands;
+class TPrintCommands;
+class TRecordingCommands;
+class TTableCommands;
 class THtmlViewForm;
 class TOvraConnection;
 class TIdleQuestionBox;
@@ -145,7 +152,8 @@ protected:
 private:
   void BuildMenus();
   void BuildPanels();
-  QFrame* AddViewFrame(const char* name, const char* captionName);
+  // built: false shows that the view is not available in this version.
+  QFrame* AddViewFrame(const char* name, const char* captionName, bool built);
   void LoadSettings();
   void SaveSettings();
 
@@ -173,6 +181,13 @@ private:
 
   std::unique_ptr<TApplicationConfig> FConfig;
   std::unique_ptr<TRecordingManagerApi> FRecordings;
+  std::unique_ptr<TRecordingCommands> FRecordingCommands;
+  std::unique_ptr<TGraphCommands> FGraphCommands;
+  std::unique_ptr<TTableCommands> FTableCommands;
+  std::unique_ptr<TExportCommands> FExportCommands;
+  std::unique_ptr<TEditCommands> FEditCommands;
+  std::unique_ptr<TPrintCommands> FPrintCommands;
+  std::unique_ptr<TKpCommands> FKpCommands;
   std::unique_ptr<TOvraConnection> FConnection;
   std::unique_ptr<TIdleQuestionBox> FIdleQuestion;
   std::unique_ptr<TSensorNetWindows> FSensorNetWindows;
@@ -203,6 +218,7 @@ private:
   QMenu* FEditMenu = nullptr;
   std::array<QAction*, 8> FRecentItems{};
   std::vector<QAction*> FRecordingItems;  // enabled exactly when a recording is current
+  std::vector<QAction*> FUnbuiltItems;    // area commands not built in this version: always disabled
   QAction* FViewGraphicItem = nullptr;
   QAction* FViewTableItem = nullptr;
   QAction* FViewPropertiesItem = nullptr;

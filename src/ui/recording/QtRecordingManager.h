@@ -2,7 +2,7 @@
 // The recording manager as the main window uses it: the real manager with
 // its questions answered by windows, and the File menu's recording commands.
 
-#include "ui/main/RecordingManagerApi.h"
+#include "ui/recording/RecordingManagerApi.h"
 
 #include <memory>
 

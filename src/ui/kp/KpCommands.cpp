@@ -1,0 +1,14 @@
+#include "ui/kp/KpCommands.h"
+
+namespace plova {
+
+namespace {
+// Menu items whose commands work; each joins the list when it is built.
+constexpr std::span<const std::string_view> kBuilt{};
+} // namespace
+
+bool TKpCommands::IsBuilt(std::string_view objectName) { return ListedIn(kBuilt, objectName); }
+
+void TKpCommands::OpenEditor() {}
+
+} // namespace plova
