@@ -63,7 +63,9 @@ void TOvraConnection::LoadSettings(TApplicationConfig* config) {
   int64_t mode = s.GetInt("ConnectionMode", 0);
   FPhoneBook.Load(s);
   FAddressBook.Load(s);
-  SetConnectionMode(mode >= kModeDirect && mode <= kModeNetwork ? static_cast<uint8_t>(mode) : uint8_t{kModeDirect});
+  // An unknown stored mode falls back to the direct line.
+  const bool known = mode >= int64_t(kModeDirect) && mode <= int64_t(kModeNetwork);
+  SetConnectionMode(known ? static_cast<TOvraConnectionMode>(mode) : kModeDirect);
 }
 
 void TOvraConnection::SaveSettings(TApplicationConfig* config) const {
@@ -79,14 +81,14 @@ void TOvraConnection::SaveSettings(TApplicationConfig* config) const {
   s.SetString("IpAdress", FIpAddress);
   s.SetString("IpPort", FIpPort);
   s.SetBool("AutoConnect", FAutoConnect);
-  s.SetInt("ConnectionMode", FMode);
+  s.SetInt("ConnectionMode", static_cast<int>(FMode));
   s.SetInt("PortScanMode", FPortScanMode);
   s.SetString("ExtraPorts", FExtraPorts);
   FPhoneBook.Save(s);
   FAddressBook.Save(s);
 }
 
-void TOvraConnection::SetConnectionMode(uint8_t mode) {
+void TOvraConnection::SetConnectionMode(TOvraConnectionMode mode) {
   FMode = mode;
   if (mode == kModeModem || mode == kModeNetwork) {
     if (!FMaster) FMaster = std::make_unique<TOvraTpMasterConnector>(FSerial.get());

@@ -48,9 +48,15 @@ struct TOvraLinkAges {
   double SinceAnswer = 0;
 };
 
+// The route to the devices. The numbers are the stored "ConnectionMode"
+// values and the order of the connection window's choices.
+enum class TOvraConnectionMode : uint8_t { Direct = 0, Modem = 1, Network = 2 };
+
 class TOvraConnection {
 public:
-  enum : uint8_t { kModeDirect = 0, kModeModem = 1, kModeNetwork = 2 };
+  static constexpr TOvraConnectionMode kModeDirect = TOvraConnectionMode::Direct;
+  static constexpr TOvraConnectionMode kModeModem = TOvraConnectionMode::Modem;
+  static constexpr TOvraConnectionMode kModeNetwork = TOvraConnectionMode::Network;
   static constexpr const char* kSection = "ConnectionSettings";
   static constexpr int kWatchdogPeriodMs = 10000;
   static constexpr int kModemIdleMs = 120000;
@@ -74,10 +80,10 @@ public:
   void LoadSettings(TApplicationConfig* config);
   void SaveSettings(TApplicationConfig* config) const;
 
-  uint8_t ConnectionMode() const { return FMode; }
+  TOvraConnectionMode ConnectionMode() const { return FMode; }
   // Modes 1 and 2 create the master connector over the serial connector and
   // the distributor; once created they stay.
-  void SetConnectionMode(uint8_t mode);
+  void SetConnectionMode(TOvraConnectionMode mode);
   // Mode 1 over a plain serial line that already speaks the remote protocol
   // (a master unit on the cable, no modem). Not stored.
   bool DirectTp() const { return FDirectTp; }
@@ -223,7 +229,7 @@ private:
   std::unique_ptr<TOvraDirectRoute> FDirectRoute;
   std::unique_ptr<TOvraRemoteRoute> FRemoteRoute;
 
-  uint8_t FMode = kModeDirect;
+  TOvraConnectionMode FMode = kModeDirect;
   bool FDirectTp = false;
   int FPortNumber = 0;
   char FBusAddress = '+';

@@ -200,7 +200,7 @@ struct TScriptedQuestion : TOvraIdleQuestion {
 // count as answers, as the connectors count them.
 class WatchdogTest : public ::testing::Test {
 protected:
-  void Open(uint8_t mode) {
+  void Open(TOvraConnectionMode mode) {
     c.SetConnectionMode(mode);
     c.SetTickSource([this] { return Now; });
     c.SetLinkAgesSource([this] {
@@ -294,7 +294,7 @@ TEST_F(WatchdogTest, DeclinedQuestionIsNotAskedAgainInThisConnection) {
 }
 
 TEST_F(WatchdogTest, YesEndsTheIdleLinkAndTellsTheSensorBus) {
-  for (uint8_t mode : {TOvraConnection::kModeModem, TOvraConnection::kModeNetwork}) {
+  for (TOvraConnectionMode mode : {TOvraConnection::kModeModem, TOvraConnection::kModeNetwork}) {
     SCOPED_TRACE(int(mode));
     TearDown();
     Peer = -1;

@@ -500,7 +500,7 @@ private slots:
     connection.AddressBook().Entries() = {{"Plant", "10.0.0.7"}};
     TOvraConnectionForm window(connection);
     window.SysClassTty = kNoSysTty;
-    for (uint8_t mode : {TOvraConnection::kModeModem, TOvraConnection::kModeNetwork}) {
+    for (TOvraConnectionMode mode : {TOvraConnection::kModeModem, TOvraConnection::kModeNetwork}) {
       window.ModeButton(mode)->click();
       QString opened;
       test::WhenModal<QDialog>([&](QDialog* d) {
@@ -561,7 +561,7 @@ private slots:
     TPty a;
     TOvraConnection connection;
     connection.SetPortPath(a.Path);
-    connection.SetConnectionMode(static_cast<uint8_t>(mode));
+    connection.SetConnectionMode(static_cast<TOvraConnectionMode>(mode));
     TOvraConnectionForm window(connection);
     bool asked = false;
     window.OnConnectDevices = [&] { return asked = true; };
@@ -588,14 +588,14 @@ private slots:
       window.ModeButton(TOvraConnection::kModeNetwork)->click();
       window.reject();
     }
-    QCOMPARE(connection.ConnectionMode(), uint8_t{TOvraConnection::kModeDirect});
+    QCOMPARE(int(connection.ConnectionMode()), int(TOvraConnection::kModeDirect));
     QVERIFY(connection.IsLinkUp());
     QCOMPARE(forgotten, 0);
     TOvraConnectionForm window(connection);
     window.OnForgetDevices = [&] { ++forgotten; };
     window.ModeButton(TOvraConnection::kModeNetwork)->click();
     window.accept();
-    QCOMPARE(connection.ConnectionMode(), uint8_t{TOvraConnection::kModeNetwork});
+    QCOMPARE(int(connection.ConnectionMode()), int(TOvraConnection::kModeNetwork));
     QCOMPARE(forgotten, 1);
     connection.SetConnectionMode(TOvraConnection::kModeDirect);
     QVERIFY(!connection.IsPortOpen());

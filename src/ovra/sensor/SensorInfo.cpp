@@ -125,10 +125,11 @@ std::string TOvraSensorInfo::ChannelName(int channel) const {
   if (base != -1) {
     int id = base + channel;
     if (id == 0) return "";
-    try {
-      if (FTexts && FTexts->DeviceText) return FTexts->DeviceText(id);
-    } catch (const std::exception&) {
-    }
+    std::string name;
+    if (FTexts && FTexts->DeviceText &&
+        IgnoreFailure<EOvraError>("a text the device cannot give is shown as a text error",
+                                  [&] { name = FTexts->DeviceText(id); }))
+      return name;
     return Format("Text-Error: #%d could not be processed", {id});
   }
   return ResolveOvraDeviceText(FTexts, OvraTrim(Channel(channel).Name));

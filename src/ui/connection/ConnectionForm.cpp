@@ -121,8 +121,8 @@ TOvraConnectionForm::TOvraConnectionForm(TOvraConnection& connection, QWidget* p
   setWindowTitle(L1(GetText(kTextBase)));
   InstallDialogKeys(this);
 
-  FStartMode = std::min<uint8_t>(connection.ConnectionMode(), TOvraConnection::kModeNetwork);
-  FModeButtons[FStartMode]->setChecked(true);
+  FStartMode = connection.ConnectionMode();
+  FModeButtons[static_cast<int>(FStartMode)]->setChecked(true);
   FAutoConnect->setChecked(connection.AutoConnect());
   // Modem and network links change state on their own (a dropped carrier,
   // a closed socket): their state is looked at again every few seconds.
@@ -141,7 +141,7 @@ void TOvraConnectionForm::showEvent(QShowEvent* event) {
 }
 
 void TOvraConnectionForm::Refresh() {
-  const int mode = FConnection.ConnectionMode();
+  const TOvraConnectionMode mode = FConnection.ConnectionMode();
   QString route;
   if (mode == TOvraConnection::kModeDirect) route = L1(FConnection.PortText());
   else if (mode == TOvraConnection::kModeModem)
@@ -180,12 +180,12 @@ bool TOvraConnectionForm::RunOnLink(const std::function<void()>& action) {
 
 void TOvraConnectionForm::ConnectionRadioButtonClick() {
   for (int m = 0; m < 3; ++m)
-    if (FModeButtons[m]->isChecked()) FConnection.SetConnectionMode(static_cast<uint8_t>(m));
+    if (FModeButtons[m]->isChecked()) FConnection.SetConnectionMode(static_cast<TOvraConnectionMode>(m));
   Refresh();
 }
 
 void TOvraConnectionForm::x10xOpenPortLabelClick() {
-  const int mode = FConnection.ConnectionMode();
+  const TOvraConnectionMode mode = FConnection.ConnectionMode();
   if (mode == TOvraConnection::kModeModem && FConnection.PhoneNumber().empty() && !FConnection.DirectTp()) {
     ShowMessageDialog(GetText(kTextNoPhoneNumber), ApplicationTitle(), TMsgIcon::Warning, mb::Ok, {}, this);
     return;
@@ -220,7 +220,7 @@ void TOvraConnectionForm::x5xDisconnectLabelClick() {
 
 void TOvraConnectionForm::x18xSettingsLabelClick() {
   FLinkTouched = true;
-  const int mode = FConnection.ConnectionMode();
+  const TOvraConnectionMode mode = FConnection.ConnectionMode();
   if (mode == TOvraConnection::kModeNetwork) {
     TOvraEthernetSettingsForm(FConnection, this).exec();
   } else if (mode == TOvraConnection::kModeModem && !FConnection.DirectTp()) {
@@ -246,8 +246,8 @@ void TOvraConnectionForm::reject() {
   QDialog::reject();
 }
 
-void TOvraConnectionForm::EndRoute(uint8_t mode) {
-  const uint8_t chosen = FConnection.ConnectionMode();
+void TOvraConnectionForm::EndRoute(TOvraConnectionMode mode) {
+  const TOvraConnectionMode chosen = FConnection.ConnectionMode();
   FConnection.SetConnectionMode(mode);
   if (FConnection.IsLinkUp()) {
     if (OnForgetDevices) OnForgetDevices();

@@ -24,6 +24,7 @@ class QTimer;
 namespace plova {
 
 class TOvraConnection;
+enum class TOvraConnectionMode : uint8_t;
 
 // No Q_OBJECT: the window declares no signals or slots, and without a
 // meta-object its code (and the connection library under it) is linked only
@@ -68,7 +69,7 @@ public:
 
   QLabel* StateLabel() const { return FStateLabel; }
   QLabel* RouteLabel() const { return FRouteLabel; }
-  QRadioButton* ModeButton(int mode) const { return FModeButtons[mode]; }
+  QRadioButton* ModeButton(TOvraConnectionMode mode) const { return FModeButtons[static_cast<int>(mode)]; }
   QCheckBox* AutoConnectBox() const { return FAutoConnect; }
 
 protected:
@@ -77,7 +78,7 @@ protected:
 private:
   // Takes down the link of the given route (forgetting its devices), and
   // comes back to the route now chosen.
-  void EndRoute(uint8_t mode);
+  void EndRoute(TOvraConnectionMode mode);
   // Runs one link action; a failure is shown in the message dialog.
   bool RunOnLink(const std::function<void()>& action);
 
@@ -88,7 +89,7 @@ private:
   QLabel* FStateMark;
   QCheckBox* FAutoConnect;
   QTimer* FTimer;
-  uint8_t FStartMode = 0;
+  TOvraConnectionMode FStartMode{};
   // Open, Connect, Disconnect, the search or the settings ran here.
   bool FLinkTouched = false;
 };

@@ -438,11 +438,10 @@ void TOvraSensorForm::ErrorFlagTeardown() {
       c.CloseLink();
     else
       c.ClosePort();
-  } catch (const std::exception&) {
-    try {
-      c.CloseLink();
-    } catch (const std::exception&) {
-    }
+  } catch (const EOvraError&) {
+    // A modem line refuses a plain close while the call stands: end the call.
+    IgnoreFailure<EOvraError>("the link is given up; a line that will not close is closed on the next connect",
+                              [&] { c.CloseLink(); });
   }
   QApplication::restoreOverrideCursor();
   DropPage();

@@ -45,7 +45,7 @@ private slots:
     };
     form.OnForgetDevices = [&] { devices.clear(); };
     form.Refresh();
-    QVERIFY(form.ModeButton(0)->isChecked());
+    QVERIFY(form.ModeButton(TOvraConnection::kModeDirect)->isChecked());
     QCOMPARE(form.RouteLabel()->text(), QString::fromLatin1(connection.PortText()));
     QVERIFY(form.StateLabel()->text().contains("No connection exists"));
     QVERIFY(form.AutoConnectBox()->isEnabled());
@@ -101,7 +101,7 @@ private slots:
   void ModemModeNeedsANumberAndOffersNoAutoConnect() {
     TOvraConnection connection;
     TOvraConnectionForm form(connection);
-    form.ModeButton(1)->setChecked(true);
+    form.ModeButton(TOvraConnection::kModeModem)->setChecked(true);
     form.ConnectionRadioButtonClick();
     QCOMPARE(int(connection.ConnectionMode()), int(TOvraConnection::kModeModem));
     QVERIFY(connection.Master() != nullptr);
@@ -115,7 +115,7 @@ private slots:
     QVERIFY2(asked.contains("telephone number"), qPrintable(asked));
     QVERIFY(!connection.IsPortOpen());  // nothing was opened without a number
 
-    form.ModeButton(2)->setChecked(true);
+    form.ModeButton(TOvraConnection::kModeNetwork)->setChecked(true);
     form.ConnectionRadioButtonClick();
     QCOMPARE(form.RouteLabel()->text(), QString("IP-Address: 127.0.0.1:5000"));
     // Auto-connect is kept only where it is offered.
