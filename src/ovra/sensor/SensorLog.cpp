@@ -57,8 +57,10 @@ std::string TOvraSensorLog::HeaderText() const {
   return std::string(reinterpret_cast<const char*>(FHeader.data()) + kTextOffset, size_t(FTextLength));
 }
 
-void TOvraSensorLog::CheckAndPrepare(const uint8_t* raw, int length) {
-  int c = std::min(length, kHeaderImageSize);
+void TOvraSensorLog::CheckAndPrepare(TPayloadView header) {
+  // Only what arrived, and at most one header image of it.
+  const int c = static_cast<int>(std::min(header.Size(), size_t(kHeaderImageSize)));
+  const uint8_t* raw = header.Data();
   if (c < kFixedHeader)
     throw EOvraError(Format("Illegal Headersize %d Received: Expected size %d ", {c, kHeaderImageSize}));
   int n = raw[0];
@@ -106,7 +108,7 @@ void TOvraSensorLog::ReadHeader(TOvraV24Connector& link, int index, TOvraSensorD
   std::vector<uint8_t> raw(kHeaderImageSize);
   int n = link.ReceiveMultipacketChecked(directory.BusAddress(), TOvraSensorDirectory::kMessageData, 0,
                                         kHeaderImageSize, raw.data());
-  CheckAndPrepare(raw.data(), n);
+  CheckAndPrepare(TPayloadView(raw.data(), size_t(std::max(n, 0))));
   TakeEntry(index, directory);
 }
 
@@ -173,10 +175,7 @@ void TOvraSensorLog::Download(TOvraV24Connector& link, int index, TOvraSensorDir
 
 void TOvraSensorLog::DecodeHeader(TPayloadView header, int index, const std::string& name, uint32_t value,
                                   uint32_t date) {
-  // Only what arrived, and at most one header image of it.
-  const size_t length = std::min(header.Size(), size_t(kHeaderImageSize));
-  std::vector<uint8_t> raw(header.Data(), header.Data() + length);
-  CheckAndPrepare(raw.data(), int(raw.size()));
+  CheckAndPrepare(header);
   FIndex = index;
   FName = name;
   FValue = value;

@@ -124,7 +124,7 @@ public:
   bool SameRecording() const;
 
 private:
-  void CheckAndPrepare(const uint8_t* raw, int length);
+  void CheckAndPrepare(TPayloadView header);
   void TakeEntry(int index, const TOvraSensorDirectory& directory);
   void DecodeRecords();
   void StartData(int startOffset);
