@@ -237,6 +237,26 @@ TEST_F(DownloadCli, UnwritableTargetFailsBeforeTheTransfer) {
   EXPECT_FALSE(fs::exists(Recovery()));
 }
 
+// A recording header that does not decode is the device's fault: exit 1,
+// whichever route brought it, and nothing is written.
+TEST_F(DownloadCli, AnAnswerThatDoesNotDecodeIsADeviceError) {
+  const fs::path scenario = dir / "scenario.json";
+  WriteFile(scenario, R"({"devices": [{"address": "+", "identity": "OVRA-TH 000815", "class": 2,
+    "features": {"a": 8, "b": 0}, "channels": [{"name": "Temp", "unit": "C", "decimals": 1, "size": 2}],
+    "files": [{"number": 1, "kind": 1, "name": "Broken", "value": 1, "date": 800000000,
+               "data": "01 02 03 04", "header": "00 01 00 00 0a 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"}]}]})");
+  TRemoteSim sim({"--scenario", scenario.string()});
+  for (const std::vector<std::string>& route :
+       {std::vector<std::string>{"--port", sim.DirectLine()}, std::vector<std::string>{"--tcp", sim.TcpAddress()}}) {
+    SCOPED_TRACE(route[0]);
+    const fs::path out = dir / "broken.cvrf";
+    TProcessResult r = Device(route, {"download", "0", "--out", out.string()});
+    EXPECT_EQ(r.ExitCode, 1) << r.Err;
+    EXPECT_NE(r.Err.find("Illegal Channelcount"), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
 TEST_F(DownloadCli, AnotherDeviceRefusesToResume) {
   TRemoteSim sim({"--fault", "cut:7:6"});
   std::vector<std::string> route{"--port", sim.DirectLine()};
