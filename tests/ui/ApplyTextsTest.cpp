@@ -107,15 +107,18 @@ private slots:
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("open");
     QTest::addColumn<QString>("del");
-    QTest::newRow("German") << "de" << "Strg+O" << "Entf";
-    QTest::newRow("French") << "fr" << "Ctrl+O" << "Suppr";
-    QTest::newRow("English") << "en" << "Ctrl+O" << "Del";
+    QTest::addColumn<QString>("december");  // as a file dialog dates a file
+    QTest::newRow("German") << "de" << "Strg+O" << "Entf" << "Dez.";
+    QTest::newRow("French") << "fr" << "Ctrl+O" << "Suppr" << "d\u00e9c.";
+    QTest::newRow("English") << "en" << "Ctrl+O" << "Del" << "Dec";
   }
   void QtWordsFollowTheLanguage() {
     QFETCH(QString, language);
     QFETCH(QString, open);
     QFETCH(QString, del);
+    QFETCH(QString, december);
     SelectUiLanguage(language.toStdString());
+    QCOMPARE(QLocale().monthName(12, QLocale::ShortFormat), december);
     QCOMPARE(QKeySequence(QKeySequence::Open).toString(QKeySequence::NativeText), open);
     QCOMPARE(QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText), del);
     QCOMPARE(CurrentLanguage(), LanguageFromCode(language.toStdString()));

@@ -88,6 +88,7 @@ private slots:
     QTest::newRow("escape cancel") << (mb::Ok | mb::Cancel) << int(Qt::Key_Escape) << mr::Cancel;
     QTest::newRow("enter without ok") << (mb::Yes | mb::No) << int(Qt::Key_Return) << mr::None;
     QTest::newRow("escape without cancel") << (mb::Yes | mb::No) << int(Qt::Key_Escape) << mr::None;
+    QTest::newRow("escape on a lone ok") << mb::Ok << int(Qt::Key_Escape) << mr::Ok;
   }
   void EnterAndEscapeOnlyPressShownButtons() {
     QFETCH(unsigned, buttons);

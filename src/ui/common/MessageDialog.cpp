@@ -147,7 +147,12 @@ void TOvraMessageForm::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   case Qt::Key_Escape:
-    if (FButtons & mb::Cancel) Press(mr::Cancel);
+    // A box that only informs goes away with Escape too; a question without
+    // Cancel waits for its answer.
+    if (FButtons & mb::Cancel)
+      Press(mr::Cancel);
+    else if (FButtons == mb::Ok)
+      Press(mr::Ok);
     event->accept();
     return;
   default:

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QTranslator>
 
@@ -13,6 +14,12 @@ void SelectUiLanguage(const std::string& code) {
   SelectLanguage(code);
   static QPointer<QTranslator> installed;
   const TLanguage lang = CurrentLanguage();
+  // Qt's own dialogs write dates, sizes and file types by the default
+  // locale: it follows the chosen language, as their words do. The
+  // program's own number and date formats keep reading the system's.
+  QLocale::setDefault(lang == TLanguage::German   ? QLocale(QLocale::German, QLocale::Germany)
+                      : lang == TLanguage::French ? QLocale(QLocale::French, QLocale::France)
+                                                  : QLocale(QLocale::English, QLocale::UnitedStates));
   const QString wanted = lang == TLanguage::English ? QString() : QString("qtbase_") + LanguageCode(lang);
   if (installed && installed->objectName() == wanted) return;
   if (installed) {
