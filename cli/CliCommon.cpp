@@ -1,5 +1,7 @@
 #include "CliCommon.h"
 
+#include "base/Texts.h"
+
 #include <cstdio>
 
 namespace plova::cli {
@@ -55,6 +57,26 @@ void PrintError(const std::string& latin1) {
   std::string s = ToUtf8(latin1);
   s += '\n';
   std::fwrite(s.data(), 1, s.size(), stderr);
+}
+
+int ExitCodeOf(const std::exception& e) {
+  if (dynamic_cast<const EUsageError*>(&e)) return ExitUsage;
+  if (dynamic_cast<const EFileError*>(&e)) return ExitFile;
+  if (dynamic_cast<const EOvraError*>(&e)) return ExitDevice;
+  // A decoder's index or count that a device answer could not satisfy.
+  if (dynamic_cast<const std::logic_error*>(&e)) return ExitDevice;
+  // What is left comes from the standard library: streams and file systems.
+  return ExitFile;
+}
+
+std::string CliText(int id, const std::string& english) {
+  return CurrentLanguage() == TLanguage::English ? english : GetText(id);
+}
+
+std::string CliLead(int id, const std::string& english) {
+  std::string text = CliText(id, english);
+  if (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
 }
 
 std::vector<TCommandGroup>& CommandGroups() {

@@ -1,8 +1,12 @@
 #pragma once
 // Shared conventions of plova-cli's commands:
 // - results on stdout in UTF-8 (texts converted from Latin-1), messages on stderr;
-// - exit 0 success, 1 device or link error, 2 usage error, 3 file error;
-// - the global --language de|en|fr selects texts and formats;
+// - exit 0 success, 1 device or link error, 2 usage error, 3 file error,
+//   decided once in main by the class of the error a command raises
+//   (EUsageError, EFileError, any other EOvraError): commands raise, they
+//   do not catch to choose the code;
+// - the global --language de|en|fr selects texts, formats and, where the
+//   text tables hold them, the messages;
 // - the configuration file is never read or written.
 
 #include "base/Errors.h"
@@ -20,6 +24,9 @@ enum TExitCode { ExitOk = 0, ExitDevice = 1, ExitUsage = 2, ExitFile = 3 };
 // Raised by a command for a wrong command line; main prints it and exits 2.
 using plova::EUsageError;
 
+// The exit code for an error of this class.
+int ExitCodeOf(const std::exception& e);
+
 struct TCliContext {
   std::string Language = "en";
   TFormatSettings Format;
@@ -35,6 +42,14 @@ std::string FromUtf8(const std::string& utf8);
 void PrintLine(const std::string& latin1);
 // Writes a message line (Latin-1 text) to stderr as UTF-8.
 void PrintError(const std::string& latin1);
+
+// A message that the main text table also holds: the English wording is
+// plova-cli's own (scripts match it), German and French take the table's
+// text `id`. Answers Latin-1.
+std::string CliText(int id, const std::string& english);
+// CliText without its closing full stop, for a message that goes on with
+// details ("File x can't be opened: <reason>").
+std::string CliLead(int id, const std::string& english);
 
 // One subcommand group ("recording", "device", …).
 struct TCommandGroup {

@@ -44,8 +44,6 @@ const char* kUsageTail =
     "  device alone on a point-to-point line), then the bus addresses \"a\" to \"z\";\n"
     "  MS is the wait for a silent address (default 600).\n";
 
-constexpr int kReloadText = 506;  // "the sensor information is being reloaded"
-
 struct TAction {
   std::string Name;
   int Count = 1;
@@ -131,7 +129,7 @@ void Live(TOvraConnection& connection, const TCliContext& ctx, const TAction& ac
     // Values that no longer fit the channel table mean the device's
     // information has changed: read it again, then the values once more.
     if (device.ReadValues()) {
-      PrintError(GetText(kReloadText));
+      PrintError(GetText(txt::Reloading));
       device.ReadInfo();
       if (device.ReadValues()) throw EOvraLinkError("The live values do not fit the device information");
     }
@@ -195,14 +193,12 @@ int RunDevice(TCliContext& ctx, std::vector<std::string>& args) {
   CheckRoute(route);
   if (action.Name.empty()) throw EUsageError("expected the action \"identify\", \"live\" or \"search\"");
   TOvraConnection connection;
-  return RunDeviceWork([&] {
-    OpenRoute(connection, route);
-    if (action.Name == "identify") Identify(connection, ctx);
-    else if (action.Name == "live") Live(connection, ctx, action);
-    else Search(connection, action);
-    connection.CloseLink();
-    return int(ExitOk);
-  });
+  OpenRoute(connection, route);
+  if (action.Name == "identify") Identify(connection, ctx);
+  else if (action.Name == "live") Live(connection, ctx, action);
+  else Search(connection, action);
+  connection.CloseLink();
+  return ExitOk;
 }
 
 } // namespace

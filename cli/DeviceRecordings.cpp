@@ -9,7 +9,9 @@
 
 #include "base/DataUtils.h"
 #include "base/Errors.h"
+#include "base/Format.h"
 #include "base/MainThread.h"
+#include "base/Texts.h"
 #include "connection/Connection.h"
 #include "connection/DeviceRoute.h"
 #include "connection/RecordingDownload.h"
@@ -87,11 +89,13 @@ void Transfer(TRecordingDownload& download, TOvraSensorDirectory& directory, TOv
 std::string RefusalText(TResumeVerdict verdict, const std::string& keptDevice, const std::string& device) {
   switch (verdict) {
     case TResumeVerdict::OtherDevice:
-      return "The device id does not match the interrupted recording (" + keptDevice + ", connected: " + device + ").";
+      return CliLead(txt::RecordingsOtherDevice, "The device id does not match the interrupted recording") + " (" +
+             keptDevice + ", connected: " + device + ").";
     case TResumeVerdict::NoLongerThere:
-      return "The recording no longer exists in the connected device.";
+      return CliText(txt::RecordingsNoLongerThere, "The recording no longer exists in the connected device.");
     default:
-      return "The interrupted recording differs from the one in the device; it cannot be continued.";
+      return CliText(txt::RecordingsDiffers,
+                     "The interrupted recording differs from the one in the device; it cannot be continued.");
   }
 }
 
@@ -168,7 +172,8 @@ int Download(TOvraConnection& connection, const TRecordingAction& action) {
     recording.FillFromDeviceLog(arrays, device, false, fs::path(), fs::path());
     TRecordingFileWriter::Save(recording, out);
     if (action.Resume) TOvraSensorLog::DeleteRecovery();
-    PrintError("The transfer of " + TRecordingDownload::RecordingLabel(log) + " was successful.");
+    PrintError(Format(CliText(txt::RecordingsTransferDone, "The transfer of %s was successful."),
+                      {TRecordingDownload::RecordingLabel(log)}));
   };
   log.OnInterrupted = [&](int received, int result) {
     exitCode = ExitDevice;
@@ -231,14 +236,12 @@ int RunDeviceRecordings(TCliContext& ctx, std::vector<std::string>& args) {
   }
   if (action.Name == "download") CheckCanCreate(fs::absolute(action.Out));
   TOvraConnection connection;
-  return RunDeviceWork([&] {
-    OpenRoute(connection, route);
-    int code = ExitOk;
-    if (action.Name == "list") List(connection, ctx);
-    else code = Download(connection, action);
-    connection.CloseLink();
-    return code;
-  });
+  OpenRoute(connection, route);
+  int code = ExitOk;
+  if (action.Name == "list") List(connection, ctx);
+  else code = Download(connection, action);
+  connection.CloseLink();
+  return code;
 }
 
 } // namespace plova::cli

@@ -116,19 +116,4 @@ void OpenRoute(TOvraConnection& connection, const TRoute& route) {
   connection.OpenLink();
 }
 
-int RunDeviceWork(const std::function<int()>& work) {
-  try {
-    return work();
-  } catch (const EOvraLinkError&) {
-    throw;
-  } catch (const EFileError&) {
-    throw;
-  } catch (const EOvraError& e) {
-    throw EOvraLinkError(e.what());
-  } catch (const std::logic_error& e) {
-    // A decoder's index or count that the answer could not satisfy.
-    throw EOvraLinkError(e.what());
-  }
-}
-
 } // namespace plova::cli

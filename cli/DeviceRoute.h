@@ -6,7 +6,6 @@
 // configuration file, and the SIM PIN comes from PLOVA_PIN only.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,11 +49,5 @@ std::pair<std::string, int> SplitHostPort(const std::string& text);
 
 // Configures the connection object for the route and opens the link.
 void OpenRoute(TOvraConnection& connection, const TRoute& route);
-
-// Runs the work of a device command and answers its exit code. A device
-// answer that does not decode is a device error (EOvraLinkError, exit 1),
-// never a file error; file errors of the command's own files (EFileError)
-// and usage errors pass as they are.
-int RunDeviceWork(const std::function<int()>& work);
 
 } // namespace plova::cli

@@ -148,14 +148,7 @@ int RunLink(TCliContext&, std::vector<std::string>& args) {
   if (action.Name.empty()) throw EUsageError("expected the action \"exchange\", \"identify\" or \"text\"");
   if (action.Name == "exchange" && action.Number < 0) throw EUsageError("--number is missing");
   if (action.Name == "text" && action.TextId < 0) throw EUsageError("--id is missing");
-  try {
-    return IsRemote(route) ? RunRemote(route, action) : RunDirect(route, action);
-  } catch (const EOvraLinkError&) {
-    throw;
-  } catch (const EOvraError& e) {
-    // Device answers that do not decode are device errors, not file errors.
-    throw EOvraLinkError(e.what());
-  }
+  return IsRemote(route) ? RunRemote(route, action) : RunDirect(route, action);
 }
 
 } // namespace

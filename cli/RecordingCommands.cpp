@@ -3,6 +3,8 @@
 #include "CliCommon.h"
 
 #include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Texts.h"
 #include "recording/Recording.h"
 #include "recording/RecordingFileReader.h"
 #include "recording/RecordingFileWriter.h"
@@ -33,12 +35,13 @@ std::string DateText(TDateTime t) {
 
 std::string Sample(int32_t v) { return v == kVdr3NoValue ? "M" : std::to_string(v); }
 
-// Every failure names the file and why it was refused.
+// Every failure names the file and why it was refused: the reader's
+// message alone does not say which file.
 std::unique_ptr<TRecording> Load(const std::string& path) {
   try {
     return TRecordingFileReader::ReadFile(path);
   } catch (const EOvraError& e) {
-    throw EFileError("File " + path + " can't be opened: " + e.what());
+    throw EFileError(Format(CliLead(txt::CannotOpenFile, "File %s can't be opened"), {path}) + ": " + e.what());
   }
 }
 

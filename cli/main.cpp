@@ -41,6 +41,30 @@ void PrintHelp() {
   std::fputs(text.c_str(), stdout);
 }
 
+// In German and French the text table's caption of the error's category
+// leads the system's own English reason; English keeps the reason alone.
+std::string MessageOf(const std::exception& e) {
+  std::string caption;
+  if (dynamic_cast<const EOvraLinkError*>(&e)) caption = CliText(txt::CommunicationError, "");
+  else if (dynamic_cast<const EOvraError*>(&e) && !dynamic_cast<const EFileError*>(&e))
+    caption = CliText(txt::DeviceError, "");
+  return caption.empty() ? e.what() : caption + ": " + e.what();
+}
+
+// The one place where an error of a command becomes its message and exit
+// code. A wrong command line gets a pointer to the group's usage, not the
+// usage itself.
+int Report(const std::string& group, const std::exception& e) {
+  const int code = ExitCodeOf(e);
+  if (code == ExitUsage) {
+    PrintError("plova-cli " + group + ": " + e.what());
+    PrintError("see plova-cli " + group + " --help");
+  } else {
+    PrintError(MessageOf(e));
+  }
+  return code;
+}
+
 } // namespace
 
 void RegisterCommandGroups();
@@ -98,19 +122,8 @@ int main(int argc, char** argv) {
     args.erase(args.begin());
     try {
       return g.Run(ctx, args);
-    } catch (const EUsageError& e) {
-      PrintError(std::string("plova-cli ") + g.Name + ": " + e.what());
-      std::fputs(g.Usage.c_str(), stderr);
-      return ExitUsage;
-    } catch (const EFileError& e) {
-      PrintError(e.what());
-      return ExitFile;
-    } catch (const EOvraLinkError& e) {
-      PrintError(e.what());
-      return ExitDevice;
     } catch (const std::exception& e) {
-      PrintError(e.what());
-      return ExitFile;
+      return Report(g.Name, e);
     }
   }
   PrintError("plova-cli: unknown command \"" + FromUtf8(args[0]) + "\"; see plova-cli --help");

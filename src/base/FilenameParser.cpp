@@ -25,7 +25,7 @@ void ReplaceAllIn(std::string& s, const std::string& find, const std::string& re
 } // namespace
 
 const char* TFilenameParser::PresetTemplate(int index) {
-  if (index < 0 || index >= kPresetCount) throw EOvraError("TFilenameParser: preset index out of range");
+  if (index < 0 || index >= kPresetCount) throw EOvraError("Preset index out of range");
   return kPresets[index];
 }
 

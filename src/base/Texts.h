@@ -2,6 +2,13 @@
 // Language texts: the main table (ids 0 … 886), the monitoring-program
 // editor's table (ids 0 … 461) and the library texts (rows 0 … 107), each in
 // German, English and French. Texts are Latin-1 bytes.
+//
+// Code names a text by its generated id: plova::txt::<Name> (main table),
+// plova::kptxt::<Name> (editor table), plova::lib::<Name> (library texts).
+// The names live beside the texts in texts/<table>.ids; the build turns them
+// into base/TextIds.h, included here. No source file declares its own ids.
+
+#include "base/TextIds.h"
 
 #include <string>
 
@@ -34,16 +41,5 @@ std::string GetLibText(int row);
 std::string GetTextIn(TLanguage lang, int id);
 std::string GetKpTextIn(TLanguage lang, int id);
 std::string GetLibTextIn(TLanguage lang, int row);
-
-// Named rows of the library texts that code refers to.
-namespace lib {
-constexpr int EntryEmpty = 0, IllegalChars = 1, ValueTooGreat = 2, ValueTooSmall = 3, TextTooLong = 4,
-              InvalidTime = 5, InvalidDate = 6, InvalidDateTime = 7, DateAfter = 8, DateBefore = 9,
-              DateTimeAfter = 10, DateTimeBefore = 11, InvalidTimeSpan = 12, TimeSpanTooGreat = 13,
-              TimeSpanTooSmall = 14, NoListEntry = 15, Yes = 16, No = 17, Ok = 18, Cancel = 19, Abort = 20,
-              Retry = 21, Ignore = 22, All = 23, YesToAll = 24, NoToAll = 25, Help = 26, Apply = 27, Next = 28,
-              Back = 29, Close = 30, Print = 31, Remarks = 32, Refresh = 33, SaveSettingsCaption = 68,
-              SaveSettingsFailed = 69, IsAborted = 76;
-} // namespace lib
 
 } // namespace plova

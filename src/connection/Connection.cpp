@@ -146,11 +146,11 @@ void TOvraConnection::OpenLink() {
       OpenPort();
       return;
     case kModeModem:
-      if (!FDirectTp && FPhone.empty()) Raise("TOvraConnection: no phone number to dial");
+      if (!FDirectTp && FPhone.empty()) Raise("No phone number to dial");
       OpenPort();
       try {
         if (FDirectTp) FMaster->ConnectDirect();
-        else if (!FMaster->Dial(FPhone, FPin)) Raise("TOvraConnection: the modem did not connect");
+        else if (!FMaster->Dial(FPhone, FPin)) Raise("The modem did not connect");
       } catch (...) {
         FSerial->Close();
         throw;
@@ -158,8 +158,8 @@ void TOvraConnection::OpenLink() {
       return;
     default: {
       const int port = StrToIntExDef(FIpPort, -1);
-      if (port < 1 || port > 65535) Raise("TOvraConnection: illegal IP port \"" + FIpPort + "\"");
-      if (!FMaster->ConnectTcp(FIpAddress, port)) Raise("TOvraConnection: no network connection");
+      if (port < 1 || port > 65535) Raise("Illegal IP port \"" + FIpPort + "\"");
+      if (!FMaster->ConnectTcp(FIpAddress, port)) Raise("No network connection");
       RestartIdleClock();
       return;
     }
@@ -291,7 +291,7 @@ void TOvraConnection::Tick() {
     return;
   }
   if (FDeclined || !DeadlinePassedAt(FDeadline, Now())) return;
-  const int text = FMode == kModeNetwork ? kTextNetworkIdle : kTextModemIdle;
+  const int text = FMode == kModeNetwork ? txt::NetworkIdleAsk : txt::ModemIdleAsk;
   const TOvraIdleAnswer answer = FQuestion ? FQuestion->AskEndIdleLink(text, kQuestionAutoCloseMs)
                                            : TOvraIdleAnswer::Cancel;
   switch (answer) {

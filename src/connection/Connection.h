@@ -65,8 +65,6 @@ public:
   static constexpr double kIdleSeconds = 30.0;
   static constexpr int kQuestionAutoCloseMs = 60000;
   static constexpr int kHangUpMs = 3000;
-  static constexpr int kTextModemIdle = 19;
-  static constexpr int kTextNetworkIdle = 21;
 
   TOvraConnection();
   ~TOvraConnection();

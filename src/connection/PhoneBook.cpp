@@ -1,15 +1,12 @@
 #include "connection/PhoneBook.h"
 
 #include "base/IniList.h"
+#include "base/Texts.h"
 
 #include <algorithm>
 #include <sstream>
 
 namespace plova {
-
-namespace {
-constexpr int kTextNoColon = 823, kTextNothingLeft = 824, kTextNothingRight = 825, kTextTwoColons = 828;
-}
 
 void TOvraPhoneBook::Load(TIniList& settings) {
   FEntries.clear();
@@ -36,10 +33,10 @@ void TOvraPhoneBook::Save(TIniList& settings) const {
 
 int TOvraPhoneBook::CheckLine(const std::string& line) {
   const size_t colon = line.find(':');
-  if (colon == std::string::npos) return kTextNoColon;
-  if (line.find(':', colon + 1) != std::string::npos) return kTextTwoColons;
-  if (colon == 0) return kTextNothingLeft;
-  if (colon + 1 == line.size()) return kTextNothingRight;
+  if (colon == std::string::npos) return txt::BookNoColon;
+  if (line.find(':', colon + 1) != std::string::npos) return txt::BookTwoColons;
+  if (colon == 0) return txt::BookNothingLeft;
+  if (colon + 1 == line.size()) return txt::BookNothingRight;
   return 0;
 }
 

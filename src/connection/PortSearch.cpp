@@ -9,9 +9,6 @@ namespace plova {
 
 namespace {
 
-constexpr int kTextProgress = 748;
-constexpr int kTextFound = 756;
-
 // The texts were written for numbered ports ("COM%d", "Port %d"); ports
 // here are device names, so the name takes the place of the number's
 // placeholder (marker: its first occurrence).
@@ -29,7 +26,7 @@ std::vector<int> TOvraPortSearch::RatesFor(const TOvraPortInfo& port) {
 }
 
 std::string TOvraPortSearch::ResultLine(const std::string& identity, const std::string& portName, int baudrate) {
-  return Format(WithPortName(GetText(kTextFound), "COM%d"), {identity, portName, baudrate});
+  return Format(WithPortName(GetText(txt::PortSearchFound), "COM%d"), {identity, portName, baudrate});
 }
 
 std::vector<TOvraFoundDevice> TOvraPortSearch::Run(const std::vector<TOvraPortInfo>& ports) {
@@ -37,7 +34,7 @@ std::vector<TOvraFoundDevice> TOvraPortSearch::Run(const std::vector<TOvraPortIn
   for (const TOvraPortInfo& port : ports) {
     for (int rate : RatesFor(port)) {
       if (Aborted && Aborted()) return found;
-      if (OnProgress) OnProgress(Format(WithPortName(GetText(kTextProgress), "%d"), {port.Name, rate}));
+      if (OnProgress) OnProgress(Format(WithPortName(GetText(txt::PortSearchProgress), "%d"), {port.Name, rate}));
       TOvraV24Connector connector;
       std::string identity;
       try {

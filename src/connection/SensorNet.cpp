@@ -19,18 +19,6 @@ namespace plova {
 
 namespace {
 
-namespace txt {
-constexpr int ReactivateBusMaster = 20, NotReachable = 768, DisconnectedClosed = 771, Disconnected = 772,
-              NewDevice = 773, ActionFailedAsk = 774, DeviceChangedAction = 775, ActionFailedClosed = 776,
-              CommunicationError = 786, DeviceChangeCaption = 787, DeviceError = 788, Restoring = 790,
-              NotRestored = 791, Restored = 792, LoginCaption = 812, Protected = 813, EnterCode = 814,
-              WrongCode = 815;
-}
-namespace libtxt {
-constexpr int SearchTitle = 70, SearchResults = 71, SearchAt = 72, Address = 73, NothingFound = 74, Found = 75,
-              Sensors = 85;
-}
-
 TOvraSensorNetUser gSilentUser;
 
 } // namespace
@@ -75,7 +63,7 @@ bool TOvraSensorNet::HasLiveConnection() const {
 }
 
 std::string TOvraSensorNet::DevicesText() const {
-  if (FCount >= 2) return std::to_string(FCount) + " " + GetLibText(libtxt::Sensors);
+  if (FCount >= 2) return std::to_string(FCount) + " " + GetLibText(lib::Sensors);
   if (FCount == 1) return FEntries[0]->Name;
   return "";
 }
@@ -187,11 +175,11 @@ int TOvraSensorNet::SearchBus() {
   FSearching = true;
   int result = kSearchNothing;
   TOvraSensorNetUser& user = User();
-  user.SearchBegin(GetLibText(libtxt::SearchTitle));
+  user.SearchBegin(GetLibText(lib::SearchTitle));
   for (auto& e : FEntries) e->Free();
   FCount = 0;
   serial.CancelTransmission();
-  std::string resultText = GetLibText(libtxt::SearchResults) + "\r\n";
+  std::string resultText = GetLibText(lib::SearchResults) + "\r\n";
   bool closed = false;
   for (char letter = 'a'; letter <= 'z'; ++letter) {
     const int k = letter - 'a';
@@ -211,11 +199,11 @@ int TOvraSensorNet::SearchBus() {
       std::string name;
       IgnoreFailure<EOvraError>("the names are read once more when the search is over",
                                 [&] { name = serial.ReceiveSensorId(letter, false); });
-      resultText += "\r\n" + GetLibText(libtxt::Address) + " " + std::string(1, letter) + ": " + name;
+      resultText += "\r\n" + GetLibText(lib::SearchAddress) + " " + std::string(1, letter) + ": " + name;
     } else {
       e.Free();
     }
-    const std::string step = GetLibText(libtxt::SearchAt) + " " + std::string(1, letter);
+    const std::string step = GetLibText(lib::SearchAt) + " " + std::string(1, letter);
     if (!user.SearchStep(step, static_cast<int>(std::lround(k * 1000.0 / 26)), resultText)) {
       closed = true;
       break;
@@ -230,22 +218,22 @@ int TOvraSensorNet::SearchBus() {
   }
   user.SearchStep("", 1000, resultText);
   if (FCount == 0) {
-    user.Inform(GetLibText(libtxt::NothingFound), GetLibText(libtxt::SearchTitle));
+    user.Inform(GetLibText(lib::NothingFound), GetLibText(lib::SearchTitle));
   } else {
-    std::string text = GetLibText(libtxt::Found);
+    std::string text = GetLibText(lib::SensorsFound);
     result = kSearchFound;
     for (int i = 0; i < FCount; ++i) {
       TEntry& e = *FEntries[static_cast<size_t>(i)];
       try {
         e.Name = serial.ReceiveSensorId(e.Address, false);
       } catch (const std::exception&) {
-        user.Error(GetText(txt::NotReachable), GetText(txt::CommunicationError));
+        user.Error(GetText(txt::NoDevice), GetText(txt::CommunicationError));
         result = kSearchNothing;
         break;
       }
-      text += "\r\n" + GetLibText(libtxt::Address) + " " + std::string(1, e.Address) + ": " + e.Name;
+      text += "\r\n" + GetLibText(lib::SearchAddress) + " " + std::string(1, e.Address) + ": " + e.Name;
     }
-    if (result == kSearchFound) user.Inform(text, GetLibText(libtxt::SearchTitle));
+    if (result == kSearchFound) user.Inform(text, GetLibText(lib::SearchTitle));
   }
   user.SearchEnd();
   FSearching = false;
@@ -310,7 +298,7 @@ int TOvraSensorNet::CheckBeforeAction() {
   } catch (const std::exception&) {
     FConnection.ClearBuffers();
     ClosePortQuietly();
-    if (User().AskYesNo(GetText(txt::ActionFailedAsk), GetText(txt::CommunicationError), true)) {
+    if (User().AskYesNo(GetText(txt::ConnectionErrorAsk), GetText(txt::CommunicationError), true)) {
       ForgetDevices(false);
       return kLinkFailed;
     }
@@ -318,7 +306,7 @@ int TOvraSensorNet::CheckBeforeAction() {
       FConnection.OpenPort();
       same = sameDevice();
     } catch (const std::exception&) {
-      FailAndClose(txt::ActionFailedClosed, txt::DeviceError, true);
+      FailAndClose(txt::DeviceErrorClosed, txt::DeviceError, true);
       return kLinkFailed;
     }
   }

@@ -210,7 +210,7 @@ void TRecording::SetShape(const TRecordingShape& shape) {
 void TRecording::SetupTimeBase() {
   auto& tb = *TimeBase;
   auto samples = [&] {
-    tb.TimeUnit = GetText(155);
+    tb.TimeUnit = GetText(txt::Samples);
     tb.TimeFactor = 1;
     tb.TimeDecimals = 0;
   };
@@ -447,7 +447,7 @@ void TRecording::ResetView() { SetViewRange(RecordTime(0), RecordTime(RecordCoun
 std::string TRecording::StepText() const {
   const auto& tb = *TimeBase;
   if (RecordingType > 2) return XmlFixedToStr(tb.TimeFactor, tb.TimeDecimals) + " " + tb.TimeUnit;
-  if (SampleRate < 0 || SampleRate >= static_cast<int>(kVdr3SampleTable.size())) return GetText(155);
+  if (SampleRate < 0 || SampleRate >= static_cast<int>(kVdr3SampleTable.size())) return GetText(txt::Samples);
   return kVdr3SampleTable[static_cast<size_t>(SampleRate)].Label;
 }
 

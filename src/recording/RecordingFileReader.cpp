@@ -148,7 +148,7 @@ private:
   void ReadVersion() {
     FXml.FindTag("CorvaneRecording");
     std::string version = FXml.GetRaw("RecordingVersion");
-    if (!cvrf::IsAcceptedVersion(version)) throw EFileError(GetText(12));
+    if (!cvrf::IsAcceptedVersion(version)) throw EFileError(GetText(txt::FileVersionIncompatible));
     FRec->FileVersion = version;
   }
 

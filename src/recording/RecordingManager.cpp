@@ -75,7 +75,7 @@ void TRecordingManager::Add(std::unique_ptr<TRecording> recording) {
   if (!r->HasFileName && r->FileName.empty()) {
     // Numbers are never reused within a run, and never collide with an open name.
     do {
-      r->FileName = GetText(1) + std::to_string(FNextNameNumber++);
+      r->FileName = GetText(txt::NewRecordingName) + std::to_string(FNextNameNumber++);
     } while (std::count_if(FItems.begin(), FItems.end(),
                            [&](const auto& o) { return o.get() != r && o->FileName == r->FileName; }) > 0);
   }

@@ -92,9 +92,9 @@ TEST(RemoteRoute, EachModemFailureShowsItsText) {
     EXPECT_EQ(r.ExitCode, 1) << r.Out;
     return r.Err;
   };
-  EXPECT_NE(failure().find("TOvraTpConnector: No PIN Please enter the PIN for the current SIM-Card."), std::string::npos);
+  EXPECT_NE(failure().find("No PIN Please enter the PIN for the current SIM-Card."), std::string::npos);
   setenv("PLOVA_PIN", "2468", 1);
-  EXPECT_NE(failure().find("TOvraTpConnector: Incorrect PIN. Please enter the correct PIN for the current SIM-Card."),
+  EXPECT_NE(failure().find("Incorrect PIN. Please enter the correct PIN for the current SIM-Card."),
             std::string::npos);
   setenv("PLOVA_PIN", "12;4", 1);
   EXPECT_NE(failure().find("Illegal PIN"), std::string::npos);
@@ -108,7 +108,7 @@ TEST(RemoteRoute, EachModemFailureShowsItsText) {
   };
   for (const auto& [result, text] : results) {
     ASSERT_EQ(sim.Control(std::string("{\"cmd\": \"dial\", \"result\": \"") + result + "\"}"), "ok");
-    EXPECT_NE(failure().find(std::string("TOvraTpConnector: ") + text), std::string::npos) << result;
+    EXPECT_NE(failure().find(std::string(text)), std::string::npos) << result;
   }
   TProcessResult badNumber = Cli({"--modem", sim.ModemLine(), "--phone", "123;H", "--pause-scale", "0"}, {"identify"});
   EXPECT_NE(badNumber.Err.find("Illegal phone number."), std::string::npos) << badNumber.Err;
@@ -121,7 +121,7 @@ TEST(RemoteRoute, NoCarrierDuringAPacketEndsTheRequest) {
   TRemoteSim sim({"--fault", "tp-nocarrier:1"});
   TProcessResult r = Cli(Modem(sim), {"exchange", "--number", "0"});
   EXPECT_EQ(r.ExitCode, 1);
-  EXPECT_NE(r.Err.find("TOvraTpConnector: Connection closed by device. NO CARRIER"), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find("Connection closed by device. NO CARRIER"), std::string::npos) << r.Err;
 }
 
 TEST(RemoteRoute, TpFaultsAreRetriedThenReported) {
@@ -132,12 +132,12 @@ TEST(RemoteRoute, TpFaultsAreRetriedThenReported) {
   } cases[] = {
       {"tp-crc:1:3", 0, ""},
       {"tp-delay:300", 0, ""},
-      {"tp-crc:1:4", 1, "TOvraTpConnector: Checksum incorrect"},
-      {"tp-offset:1:4", 1, "TOvraTpConnector: Unexpected Offset"},
-      {"tp-number:1:4", 1, "TOvraTpConnector: Unexpected MessageNumber"},
-      {"tp-illegal:1:4", 1, "TOvraTpConnector: Received illegal symbol: !"},
-      {"tp-long:1:4", 1, "TOvraTpConnector: DataSize exeeds MaxReceivePacketSize"},
-      {"tp-close:1", 1, "TOvraTpConnector: Problem processing Byte: Lost Connection"},
+      {"tp-crc:1:4", 1, "Checksum incorrect"},
+      {"tp-offset:1:4", 1, "Unexpected Offset"},
+      {"tp-number:1:4", 1, "Unexpected MessageNumber"},
+      {"tp-illegal:1:4", 1, "Received illegal symbol: !"},
+      {"tp-long:1:4", 1, "DataSize exeeds MaxReceivePacketSize"},
+      {"tp-close:1", 1, "Problem processing Byte: Lost Connection"},
   };
   for (const TCase& c : cases) {
     TRemoteSim sim({"--fault", c.Fault});

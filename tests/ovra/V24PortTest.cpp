@@ -165,7 +165,7 @@ TEST(V24ConnectorOnPty, ExchangesAFrameAndNamesTheDeviceInErrors) {
     second.OpenPort(device.Path(), 19200);
     FAIL();
   } catch (const EOvraLinkError& e) {
-    EXPECT_EQ(std::string(e.what()), "Serial Open Error " + TOvraV24Port::DeviceName(device.Path()));
+    EXPECT_EQ(std::string(e.what()), "Serial Open Error " + device.Path() + ": Device or resource busy");
   }
   conn.Close();
   try {

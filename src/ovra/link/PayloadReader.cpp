@@ -4,7 +4,7 @@
 
 namespace plova {
 
-void TOvraPayloadReader::Fail(const std::string& text) const { throw EOvraError(FOwner + ": " + text); }
+void TOvraPayloadReader::Fail(const std::string& text) const { throw EOvraError(text); }
 
 void TOvraPayloadReader::Need(size_t count, const char* field) const {
   if (count > Remaining())

@@ -1,9 +1,9 @@
 #pragma once
 // A reader over one device answer that never reads past its end: every
 // field is checked against the bytes left before it is read. A required
-// field that does not fit raises EOvraError("<owner>: Answer too short for
-// <field> …"); an optional trailing field that does not fit completely
-// reads as absent.
+// field that does not fit raises EOvraError("Answer too short for <field>
+// …"); an optional trailing field that does not fit completely reads as
+// absent.
 
 #include <cstdint>
 #include <optional>
@@ -14,8 +14,7 @@ namespace plova {
 
 class TOvraPayloadReader {
 public:
-  TOvraPayloadReader(const std::vector<uint8_t>& data, std::string owner)
-      : FData(data), FOwner(std::move(owner)) {}
+  explicit TOvraPayloadReader(const std::vector<uint8_t>& data) : FData(data) {}
 
   size_t Position() const { return FPos; }
   size_t Remaining() const { return FData.size() - FPos; }
@@ -38,7 +37,6 @@ private:
   void Need(size_t count, const char* field) const;
 
   const std::vector<uint8_t>& FData;
-  std::string FOwner;
   size_t FPos = 0;
 };
 

@@ -66,7 +66,7 @@ std::vector<uint8_t> DateTimeRequest(uint32_t time, uint16_t extra) {
 }
 
 TOvraDeviceTime DateTimeResult(const std::vector<uint8_t>& answer) {
-  TOvraPayloadReader r(answer, "DateTime");
+  TOvraPayloadReader r(answer);
   TOvraDeviceTime t;
   t.Time = r.U32("time");
   if (answer.size() >= 6) t.Extra = r.U16("extra");
@@ -75,14 +75,14 @@ TOvraDeviceTime DateTimeResult(const std::vector<uint8_t>& answer) {
 
 bool DateTimeSetResult(const std::vector<uint8_t>& answer, uint32_t sent) {
   if (answer.size() != 4 && answer.size() != 6) return false;
-  TOvraPayloadReader r(answer, "DateTime");
+  TOvraPayloadReader r(answer);
   return r.U32("time") == sent;
 }
 
 TOvraDeviceProgress ProgressResult(const std::vector<uint8_t>& answer) {
   TOvraDeviceProgress p;
   if (answer.size() != 4) return p;
-  TOvraPayloadReader r(answer, "Progress");
+  TOvraPayloadReader r(answer);
   p.Done = r.U16("done");
   p.Total = r.U16("total");
   return p;
@@ -107,8 +107,8 @@ std::vector<uint8_t> CreateFileRequest(uint16_t kind, const std::string& name, u
   return b;
 }
 
-std::vector<TOvraDirectoryEntry> DirectoryResult(const std::vector<uint8_t>& answer, const std::string& owner) {
-  TOvraPayloadReader r(answer, owner);
+std::vector<TOvraDirectoryEntry> DirectoryResult(const std::vector<uint8_t>& answer) {
+  TOvraPayloadReader r(answer);
   uint16_t count = r.U16("file count");
   if (count > 32000) r.Fail(Format("Illegal file count %d", {static_cast<int>(count)}));
   std::vector<TOvraDirectoryEntry> entries;

@@ -67,7 +67,7 @@ constexpr int kPasswordMax = 32;
 // device text ("Text-Error: … could not be processed" when that fails).
 std::string ConsoleAnswerText(const std::vector<uint8_t>& answer, TOvraTextHandler* texts);
 // "OK" → true, "ERROR" → false (any case); anything else raises
-// EOvraError(owner + message) — an empty message on the direct route.
+// EOvraError(failure).
 bool CommandResult(const std::string& answer, const std::string& failure);
 // "FREE" → true, "LOCK" → false; anything else raises EOvraError(failure).
 bool PasswordStateResult(const std::string& answer, const std::string& failure);
@@ -91,6 +91,6 @@ std::string FileName32(const std::string& name);
 std::vector<uint8_t> CreateFileRequest(uint16_t kind, const std::string& name, uint32_t value, uint32_t dateTime,
                                        uint32_t size);
 
-std::vector<TOvraDirectoryEntry> DirectoryResult(const std::vector<uint8_t>& answer, const std::string& owner);
+std::vector<TOvraDirectoryEntry> DirectoryResult(const std::vector<uint8_t>& answer);
 
 } // namespace plova

@@ -55,10 +55,9 @@ void TOvraTpConnector::AddLog(const std::string& text) {
 void TOvraTpConnector::Fail(const std::string& text) {
   FReceiveTimeout = kDefaultReceiveTimeout;
   if (FSerial) FSerial->ResetByteTimeout();
-  std::string message = "TOvraTpConnector: " + text;
-  AddLog(message);
+  AddLog("TOvraTpConnector: " + text);
   if (FLinkType.load() == kLinkTcp && !FTcp.IsConnected()) FConnected = false;
-  throw EOvraLinkError(message);
+  throw EOvraLinkError(text);
 }
 
 void TOvraTpConnector::Step(int percent, const std::string& text) {

@@ -6,8 +6,9 @@
 // sequences and ATH), supervises it and moves single TP packets;
 // TOvraTpMasterConnector builds request/answer exchanges on top.
 //
-// Every failure raises EOvraLinkError("TOvraTpConnector: " + text), after
-// the receive timeout is back at its default and the text is in the log.
+// Every failure raises EOvraLinkError(text), after the receive timeout is
+// back at its default and the text is in the log as "TOvraTpConnector: " +
+// text (the log is for the developer; the message reaches the user).
 // The serial connector is used, not owned: its port carries the bytes and
 // its log takes the lines. Secrets stay out of the log: the SIM PIN is
 // written as "*" per digit, and packets whose data the log mask flags

@@ -13,8 +13,6 @@ namespace plova {
 
 namespace {
 
-const char* kOwner = "TOvraTpDistributor";
-
 void PutU16(std::vector<uint8_t>& b, uint32_t v) {
   b.push_back(static_cast<uint8_t>(v));
   b.push_back(static_cast<uint8_t>(v >> 8));
@@ -34,7 +32,7 @@ const TOvraGroupInfo* FindGroup(const std::vector<TOvraGroupInfo>& groups, uint1
 
 } // namespace
 
-void TOvraTpDistributor::Fail(const std::string& text) const { throw EOvraError(std::string(kOwner) + ": " + text); }
+void TOvraTpDistributor::Fail(const std::string& text) const { throw EOvraError(text); }
 
 std::vector<uint8_t> TOvraTpDistributor::Request(int number, const std::vector<uint8_t>& request, int maxAnswer) {
   std::vector<uint8_t> answer;
@@ -66,7 +64,7 @@ void TOvraTpDistributor::FetchTexts(TOvraTextHandler& texts) {
       for (uint16_t id : ids) PutU16(request, id);
       std::vector<uint8_t> answer = Request(10, request);
       if (answer.empty()) Fail("No Textdata received.");
-      TOvraPayloadReader r(answer, kOwner);
+      TOvraPayloadReader r(answer);
       uint16_t count = r.U16("text count");
       size_t removed = 0;
       for (uint16_t i = 0; i < count; ++i) {
@@ -104,7 +102,7 @@ TOvraIdentityInfo TOvraTpDistributor::ReadIdentity(TOvraTextHandler* texts, cons
   TOvraIdentityInfo info;
   try {
     std::vector<uint8_t> answer = Request(0, {});
-    TOvraPayloadReader r(answer, kOwner);
+    TOvraPayloadReader r(answer);
     info.Identity = Trim(r.Text(16, "identity").substr(0, 14));
     if (info.Identity.empty()) return {};
     info.StatusClass = r.OptionalU16();
@@ -139,7 +137,7 @@ std::vector<uint8_t> TOvraTpDistributor::ReadSensorValues() { return Request(3, 
 std::vector<TOvraGroupInfo> TOvraTpDistributor::ReadGroupList(TOvraTextHandler& texts) {
   std::vector<uint8_t> answer = Request(16, {});
   if (answer.empty()) Fail("No GroupListData received.");
-  TOvraPayloadReader r(answer, kOwner);
+  TOvraPayloadReader r(answer);
   std::vector<TOvraGroupInfo> groups(r.U16("group count"));
   for (TOvraGroupInfo& g : groups) {
     g.GroupId = r.U16("group id");
@@ -163,7 +161,7 @@ std::vector<TOvraSectionContent> TOvraTpDistributor::ReadGroup(uint16_t groupId,
   for (uint16_t s : g->Sections) PutU16(request, s);
   std::vector<uint8_t> answer = Request(11, request);
   if (answer.empty()) Fail("No Sections received.");
-  TOvraPayloadReader r(answer, kOwner);
+  TOvraPayloadReader r(answer);
   if (r.U16("section count") != g->Sections.size()) Fail("Unexpected Section count.");
   std::vector<TOvraSectionContent> sections(g->Sections.size());
   for (TOvraSectionContent& s : sections) {
@@ -194,7 +192,7 @@ std::vector<std::string> TOvraTpDistributor::WriteGroup(
   }
   std::vector<uint8_t> answer = Request(14, request);
   if (answer.empty()) Fail("No Sectiondata transmitted.");
-  TOvraPayloadReader r(answer, kOwner);
+  TOvraPayloadReader r(answer);
   if (r.U16("section count") != sections.size()) Fail("Unexpected SectionCount.");
   std::vector<uint16_t> textIds;
   for (const auto& section : sections) {
@@ -218,7 +216,7 @@ std::string TOvraTpDistributor::ReadSectionText(uint16_t sectionId, const std::v
   request.insert(request.end(), data.begin(), data.end());
   std::vector<uint8_t> answer = Request(14, request);
   if (answer.empty()) Fail("No Sectiondata received.");
-  TOvraPayloadReader r(answer, kOwner);
+  TOvraPayloadReader r(answer);
   if (r.U16("section count") != 1) Fail("Unexpected SectionCount.");
   if (r.U16("section id") != sectionId) Fail("Unexpected SectionId.");
   return FetchedText(r.U16("text id"), texts);
@@ -231,7 +229,7 @@ std::string TOvraTpDistributor::ReadSectionText(uint16_t sectionId, const std::v
 std::vector<TOvraDirectoryEntry> TOvraTpDistributor::ReadDirectory(uint32_t selector) {
   std::vector<uint8_t> request;
   PutU32(request, selector);
-  return DirectoryResult(Request(4, request), kOwner);
+  return DirectoryResult(Request(4, request));
 }
 
 void TOvraTpDistributor::DeleteFiles(const std::vector<uint16_t>& numbers) {
@@ -308,13 +306,13 @@ std::string TOvraTpDistributor::ConsoleCommand(const std::string& command, TOvra
 
 bool TOvraTpDistributor::PasswordCommand(const std::string& command, TOvraTextHandler* texts) {
   std::vector<uint8_t> answer = Request(17, std::vector<uint8_t>(command.begin(), command.end()), 64);
-  return CommandResult(ConsoleAnswerText(answer, texts), std::string(kOwner) + ": ");
+  return CommandResult(ConsoleAnswerText(answer, texts), "");
 }
 
 namespace {
 void CheckPassword(const std::string& password) {
   if (password.size() > static_cast<size_t>(kPasswordMax))
-    throw EOvraError(Format("TOvraTpDistributor: Input Password Length: %d  MaxLength: 32",
+    throw EOvraError(Format("Input Password Length: %d  MaxLength: 32",
                             {static_cast<int>(password.size())}));
 }
 } // namespace
@@ -340,7 +338,7 @@ bool TOvraTpDistributor::FreePassword(const std::string& password, TOvraTextHand
 }
 bool TOvraTpDistributor::PasswordIsFree(TOvraTextHandler* texts) {
   std::vector<uint8_t> answer = Request(17, {'P', 'w', 'S', 't', 'a', 't', 'e'}, 64);
-  return PasswordStateResult(ConsoleAnswerText(answer, texts), std::string(kOwner) + ": Unknown Pw-State-Answer.");
+  return PasswordStateResult(ConsoleAnswerText(answer, texts), "Unknown Pw-State-Answer.");
 }
 
 char TOvraTpDistributor::SetBusAddress(char newAddress) {
@@ -353,13 +351,13 @@ char TOvraTpDistributor::GetBusAddress() { return BusAddressResult(Request(18, {
 uint8_t TOvraTpDistributor::SetPassThrough(uint8_t mode, bool continuous, char busAddress) {
   uint8_t m = static_cast<uint8_t>(continuous ? (mode | 0x80) : (mode & 0x7F));
   std::vector<uint8_t> answer = Request(19, {m, static_cast<uint8_t>(busAddress)}, 2);
-  TOvraPayloadReader r(answer, kOwner);
+  TOvraPayloadReader r(answer);
   return r.U8("pass-through mode");
 }
 
 uint8_t TOvraTpDistributor::GetPassThrough() {
   std::vector<uint8_t> answer = Request(19, {}, 2);
-  TOvraPayloadReader r(answer, kOwner);
+  TOvraPayloadReader r(answer);
   return r.U8("pass-through mode");
 }
 
@@ -373,7 +371,7 @@ uint8_t TOvraTpDistributor::TextMessageStatus(uint16_t handle) {
   std::vector<uint8_t> request;
   PutU16(request, handle);
   std::vector<uint8_t> answer = Request(24, request, 1);
-  TOvraPayloadReader r(answer, kOwner);
+  TOvraPayloadReader r(answer);
   return r.U8("message status");
 }
 
@@ -383,7 +381,7 @@ bool TOvraTpDistributor::SetDateTime(uint32_t time, uint16_t extra) {
 
 TOvraDeviceTime TOvraTpDistributor::GetDateTime() {
   std::vector<uint8_t> answer = Request(27, {}, 255);
-  TOvraPayloadReader r(answer, kOwner);
+  TOvraPayloadReader r(answer);
   TOvraDeviceTime t;
   t.Time = r.U32("time");
   t.Extra = r.OptionalU16();

@@ -7,8 +7,7 @@
 //
 // Text references met in answers are collected and fetched in batches
 // (message 10) into the text handler concerned. Every failure raises
-// EOvraError("TOvraTpDistributor: " + text); link failures keep the master
-// connector's own text.
+// EOvraError(text); link failures keep the master connector's own text.
 
 #include "ovra/link/ServiceForms.h"
 

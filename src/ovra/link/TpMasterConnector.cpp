@@ -10,7 +10,7 @@
 namespace plova {
 
 namespace {
-const char* kNotConnected = "TOvraTpMasterConnector: Not connected. Please reconnect.";
+const char* kNotConnected = "Not connected. Please reconnect.";
 }
 
 TOvraTpMasterConnector::TOvraTpMasterConnector(TOvraV24Connector* serial) : TOvraTpConnector(serial) {}
@@ -48,7 +48,7 @@ int TOvraTpMasterConnector::RunRequest(int number, const uint8_t* request, int64
                                        std::vector<uint8_t>& answer, int64_t startOffset) {
   ClearBuffers();
   if (!IsConnected()) {
-    AddLog(kNotConnected);
+    AddLog(std::string("TOvraTpMasterConnector: ") + kNotConnected);
     throw EOvraLinkError(kNotConnected);
   }
   answer.clear();

@@ -82,14 +82,17 @@ void TOvraV24Connector::Open() {
   FOpenTick = GetTickCount32();
   if (FPort->IsOpen()) FPort->Close();
   bool opened = false;
+  std::string why;
   try {
     opened = FPort->Open(FPortPath, kInQueueSize, kOutQueueSize);
-  } catch (const std::exception&) {
+    why = FPort->OpenFailure();
+  } catch (const std::exception& e) {
     opened = false;
+    why = e.what();
   }
   if (!opened) {
     FPort->Close();
-    Fail(Format("Serial Open Error %s", {PortName()}));
+    Fail("Serial Open Error " + FPortPath + (why.empty() ? "" : ": " + why));
   }
   bool ready = false;
   try {

@@ -59,7 +59,7 @@ public:
   TOvraV24Connector& operator=(const TOvraV24Connector&) = delete;
 
   // --- port --------------------------------------------------------------
-  // Raises "Serial Open Error <name>" or "Serial Init Error <name>, Baudrate %d".
+  // Raises "Serial Open Error <path>: <reason>" or "Serial Init Error <name>, Baudrate %d".
   void Open();
   void Close();
   bool IsOpen() const;

@@ -65,11 +65,17 @@ void TOvraV24Port::SetRts(bool lower) {
 
 bool TOvraV24Port::Open(const std::string& path, int inQueueSize, int /*outQueueSize*/) {
   TOvraV24Port::Close();
+  FOpenFailure.clear();
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    FOpenFailure = std::strerror(errno);
+    return false;
+  }
   // TIOCEXCL keeps ordinary users out; the flock also keeps out a second
-  // opener with root rights, which TIOCEXCL lets through.
+  // opener with root rights, which TIOCEXCL lets through. A held lock reads
+  // as the busy device it is, not as "try again".
   if (!isatty(fd) || flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+    FOpenFailure = std::strerror(errno == EWOULDBLOCK ? EBUSY : errno);
     ::close(fd);
     return false;
   }

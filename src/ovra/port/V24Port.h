@@ -32,9 +32,14 @@ public:
   virtual void SetRts(bool lower);
 
   // Opens the device for exclusive use. The queue sizes are kept for the
-  // flow-control limits; the kernel sizes its own queues.
+  // flow-control limits; the kernel sizes its own queues. On failure
+  // OpenFailure says why.
   virtual bool Open(const std::string& path, int inQueueSize = 16384, int outQueueSize = 1024);
   virtual bool IsOpen() const;
+  // Why the last Open failed, as the system words it ("Permission denied",
+  // "Inappropriate ioctl for device" for a file that is no serial port);
+  // empty after a good open.
+  const std::string& OpenFailure() const { return FOpenFailure; }
   // Raw 8N1 at any rate from 300 to 500000 baud. handshake 2 is RTS/CTS;
   // every other value means no flow control.
   virtual bool Init(int baudrate, int handshake);
@@ -74,6 +79,7 @@ protected:
 
   int FHandle = -1;
   std::string FPath;
+  std::string FOpenFailure;
   int FInQueueSize = 0;
   bool FRtsCtsHandshake = false;
   bool FDtrDsrHandshake = false;

@@ -20,7 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPlaceholderText = 547;
 constexpr char kFileStyle = 'B';
 
 std::string Column(const TFileLine& line, size_t column) {
@@ -78,7 +77,7 @@ TDateTime FileTimeLocal(const fs::path& p) {
 
 } // namespace
 
-std::string FileListPlaceholder() { return GetText(kPlaceholderText) + "\t"; }
+std::string FileListPlaceholder() { return GetText(txt::NoValidFiles) + "\t"; }
 
 bool ListHasFiles(const std::vector<TFileLine>& lines) {
   return !lines.empty() && lines.front().Text != FileListPlaceholder();

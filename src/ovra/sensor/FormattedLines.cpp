@@ -192,8 +192,7 @@ std::string NameValueLine(std::string_view nameValue) {
 
 void AppendDeviceInfoLines(std::vector<std::string>& lines, const std::string& deviceName, char busAddress,
                            const std::vector<std::string>& infoLines, bool withHeading) {
-  constexpr int kTextAtBusAddress = 497;
-  if (withHeading) lines.push_back("E" + deviceName + " " + GetText(kTextAtBusAddress) + " " + busAddress);
+  if (withHeading) lines.push_back("E" + deviceName + " " + GetText(txt::AtBusAddress) + " " + busAddress);
   for (const auto& l : infoLines) lines.push_back(NameValueLine(l));
   if (withHeading) lines.push_back("C");
 }

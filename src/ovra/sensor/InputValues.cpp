@@ -8,11 +8,6 @@
 
 namespace plova {
 
-namespace {
-// Library texts of the constellation's lines.
-constexpr int kLibInactive = 82, kLibRangeTo = 86;
-} // namespace
-
 TOvraInputLayout TOvraInputLayout::Of(const TOvraSensorConstellation& constellation) {
   TOvraInputLayout layout;
   for (const TOvraConstellationEntry& e : constellation.Entries()) {
@@ -68,11 +63,11 @@ void TOvraInputValues::DecodeInputValues(TPayloadView answer) {
   Clear();
   const size_t size = answer.Size();
   if (size % 4 != 0)
-    throw EOvraError(Format("TOvraInputValues: Answer of %d bytes is no row of 32-bit values", {size}));
+    throw EOvraError(Format("Answer of %d bytes is no row of 32-bit values", {size}));
   const size_t words = size / 4;
   const size_t digitalWords = size_t(FLayout.DigitalWordCount());
   if (words < digitalWords)
-    throw EOvraError(Format("TOvraInputValues: Answer of %d bytes lacks the %d digital-input words",
+    throw EOvraError(Format("Answer of %d bytes lacks the %d digital-input words",
                             {size, digitalWords}));
   // The digital words are always the last ones; a short answer loses sensor
   // values, which then read as no value.
@@ -115,13 +110,13 @@ int TOvraInputValues::ValueCountOf(int sensor) const {
 
 std::string TOvraInputValues::RangeText(int sensor, int channel) const {
   const TOvraChannelDescriptor c = FConstellation.Channel(sensor, channel);
-  return " (" + ConvertOvraFixValueToStr(c.Decimals, false, c.Low, FFormat) + GetLibText(kLibRangeTo) +
+  return " (" + ConvertOvraFixValueToStr(c.Decimals, false, c.Low, FFormat) + GetLibText(lib::RangeTo) +
          ConvertOvraFixValueToStr(c.Decimals, false, c.High, FFormat) + " " + OvraTrim(c.Unit) + ")";
 }
 
 std::string TOvraInputValues::SensorLineText(int sensor) const {
   const int channels = ChannelCount(sensor);
-  if (channels == 0) return GetLibText(kLibInactive);
+  if (channels == 0) return GetLibText(lib::Inactive);
   std::string text = SensorText(sensor);
   if (SensorKind(sensor) == TOvraSensorConstellation::kKindMultiChannel)
     text += " (" + OvraTrim(FConstellation.Designation(sensor)) + ")";
@@ -131,7 +126,7 @@ std::string TOvraInputValues::SensorLineText(int sensor) const {
 
 std::string TOvraInputValues::ChannelLineText(int sensor, int channel) const {
   std::string text = ChannelText(sensor, channel);
-  if (!FConstellation.IsChannelActive(sensor, channel)) text += " " + GetLibText(kLibInactive);
+  if (!FConstellation.IsChannelActive(sensor, channel)) text += " " + GetLibText(lib::Inactive);
   return text + RangeText(sensor, channel);
 }
 

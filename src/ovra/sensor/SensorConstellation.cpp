@@ -101,7 +101,7 @@ void TOvraSensorConstellation::FromBuffer(TPayloadView buffer) {
   const size_t size = buffer.Size();
   auto fail = [this, size](const std::string& what) {
     Clear();
-    throw EOvraError(Format("TOvraSensorConstellation: %s (buffer of %d bytes)", {what, size}));
+    throw EOvraError(Format("%s (buffer of %d bytes)", {what, size}));
   };
   if (size < 2) fail("no sensor count and digital input count");
   const uint8_t* data = buffer.Data();

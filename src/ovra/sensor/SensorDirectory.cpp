@@ -30,7 +30,7 @@ private:
 
 void CheckFileCount(int count) {
   if (count > TOvraSensorDirectory::kMaxFileCount)
-    throw EOvraError(Format("TOvraSensorDirectory: Illegal FileCount %d received, >32000", {count}));
+    throw EOvraError(Format("Illegal FileCount %d received, >32000", {count}));
 }
 
 TOvraSensorFileEntry DecodeEntry(const uint8_t* bytes, size_t offset, size_t length) {

@@ -95,7 +95,7 @@ void TOvraSensorInfo::Clear() {
   FFilled = false;
 }
 
-void TOvraSensorInfo::Fail(const std::string& text) const { throw EOvraError("TOvraSensorInfo: " + text); }
+void TOvraSensorInfo::Fail(const std::string& text) const { throw EOvraError(text); }
 
 // --- header and device block ---------------------------------------------------
 

@@ -8,11 +8,6 @@
 
 namespace plova {
 
-namespace {
-constexpr int kTextReady = 489;     // … 493: the classes 0 … 4
-constexpr int kTextBootloader = 495;
-} // namespace
-
 void TOvraSensorState::Clear() {
   FStatusClass = 0;
   FStatusCode = 0;
@@ -72,8 +67,8 @@ std::string TOvraSensorState::Resolve(const std::string& text) const {
 }
 
 std::string TOvraSensorState::StatusClassText() const {
-  if (FStatusClass <= 4) return GetText(kTextReady + FStatusClass);
-  if (FStatusClass == 5) return GetText(kTextBootloader);
+  if (FStatusClass <= 4) return GetText(txt::StatusClassFirst + FStatusClass);
+  if (FStatusClass == 5) return GetText(txt::StatusBootloader);
   return std::to_string(FStatusClass);
 }
 

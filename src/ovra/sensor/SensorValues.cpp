@@ -64,7 +64,7 @@ bool TOvraSensorValues::DecodeValues(TPayloadView answer) {
   Clear();
   FLengthMismatch = false;
   if (answer.Size() > size_t(kMaxAnswer))
-    throw EOvraError(Format("TOvraSensorValues: Answer of %d bytes exceeds 255", {answer.Size()}));
+    throw EOvraError(Format("Answer of %d bytes exceeds 255", {answer.Size()}));
   try {
     Decode(answer);
   } catch (...) {
@@ -99,7 +99,7 @@ void TOvraSensorValues::Decode(TPayloadView answer) {
 
 const TOvraSensorValues::TItem& TOvraSensorValues::Item(int channel) const {
   if (channel < 0 || channel >= FValidCount)
-    throw EOvraError(Format("TOvraSensorValues: Channel %d outside 0 .. %d", {channel, FValidCount - 1}));
+    throw EOvraError(Format("Channel %d outside 0 .. %d", {channel, FValidCount - 1}));
   return FItems[size_t(channel)];
 }
 

@@ -16,8 +16,6 @@ namespace plova {
 
 namespace {
 
-constexpr int kClearText = 537;  // the file pages' "Delete"
-
 QLabel* Command(QWidget* parent, const char* name, std::function<void()> click) {
   QLabel* label = MakeCommandLabel(parent, name);
   OnLabelClick(label, std::move(click));
@@ -87,8 +85,8 @@ TFilenameInputForm::TFilenameInputForm(const std::string& name, int number, TDat
   layout->addWidget(preview);
 
   AddOkCancelPanel(this);
-  ApplyTexts(this, kTextBase);
-  clear->setText(L1(NormaliseLabelCaption(GetText(kClearText))));
+  ApplyTexts(this, txt::FilenameFormFirst);
+  clear->setText(L1(NormaliseLabelCaption(GetText(txt::FilesDelete))));
   StyleDialogWindow(this);
   resize(560, 320);
 

@@ -20,7 +20,6 @@ namespace plova {
 class TFilenameInputForm : public QDialog {
   Q_OBJECT
 public:
-  static constexpr int kTextBase = 837;
   static constexpr int kFreeInput = 4;
 
   // name, number and time only feed the preview.

@@ -16,13 +16,6 @@
 
 namespace plova {
 
-namespace {
-
-constexpr int kTextEdit = 818;  // "Edit"
-
-
-} // namespace
-
 TOvraBookFieldForm::TOvraBookFieldForm(TOvraPhoneBook& book, bool addressBook, int textBase, int bookTextId,
                                        const std::string& value, const std::string& second, bool secondMasked,
                                        QWidget* parent)
@@ -50,7 +43,7 @@ TOvraBookFieldForm::TOvraBookFieldForm(TOvraPhoneBook& book, bool addressBook, i
   FBookBox = new QComboBox(main);
   FBookBox->setObjectName("BookBox");
   QLabel* bookEdit = MakeCommandLabel(main, "BookEditLabel");
-  bookEdit->setText(L1(NormaliseLabelCaption(GetText(kTextEdit))));
+  bookEdit->setText(L1(NormaliseLabelCaption(GetText(txt::BookEdit))));
   OnLabelClick(bookEdit, [this] { BookEditLabelClick(); });
 
   auto* grid = new QGridLayout(main);

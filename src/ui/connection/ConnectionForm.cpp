@@ -30,20 +30,6 @@ namespace plova {
 
 namespace {
 
-constexpr int kTextConnect = 686;
-constexpr int kTextOpen = 692;
-constexpr int kTextNoConnection = 694;
-constexpr int kTextConnectedWith = 695;
-constexpr int kTextPhone = 699;
-constexpr int kTextNoPhoneNumber = 701;
-constexpr int kTextIpAddress = 705;
-constexpr int kTextNoDeviceAnswered = 750;
-constexpr int kTextNoPorts = 755;
-constexpr int kLibTextSearch = 70;  // "Search for Smart Sensors"
-constexpr int kTextNoDevice = 768;
-constexpr int kTextNoRemoteDevice = 769;
-constexpr int kTextCommunicationError = 786;
-
 // A caption as the command labels show it, inside quotes of a message.
 std::string Caption(int id) { return Trim(NormaliseLabelCaption(GetText(id))); }
 
@@ -53,7 +39,7 @@ std::string OpenFirstText() {
   return Format(Local("Die Verbindung ist noch nicht ge\xf6" "ffnet.\nKlicken Sie zuerst auf \"%s\" und danach auf \"%s\".",
                       "The link is not open yet.\nClick \"%s\" first, then \"%s\".",
                       "La liaison n'est pas encore ouverte.\nCliquez d'abord sur \"%s\", puis sur \"%s\"."),
-                {Caption(kTextOpen), Caption(kTextConnect)});
+                {Caption(txt::OpenPort), Caption(txt::Connect)});
 }
 
 } // namespace
@@ -115,10 +101,10 @@ TOvraConnectionForm::TOvraConnectionForm(TOvraConnection& connection, QWidget* p
   layout->addLayout(state);
   layout->addLayout(closing);
 
-  ApplyTexts(this, kTextBase);
+  ApplyTexts(this, txt::ConnectionFirst);
   for (QLabel* l : {ok, cancel}) l->setText(L1(NormaliseLabelCaption(GetLibText(ClickableLabelLibText(l->objectName().toStdString())))));
-  search->setText(L1(NormaliseLabelCaption(GetLibText(kLibTextSearch))));
-  setWindowTitle(L1(GetText(kTextBase)));
+  search->setText(L1(NormaliseLabelCaption(GetLibText(lib::SearchTitle))));
+  setWindowTitle(L1(GetText(txt::ConnectionFirst)));
   InstallDialogKeys(this);
 
   FStartMode = connection.ConnectionMode();
@@ -146,10 +132,10 @@ void TOvraConnectionForm::Refresh() {
   if (mode == TOvraConnection::kModeDirect) route = L1(FConnection.PortText());
   else if (mode == TOvraConnection::kModeModem)
     route = FConnection.DirectTp() ? L1(FConnection.PortText())
-                                   : L1(GetText(kTextPhone)) + " " +
+                                   : L1(GetText(txt::PhoneNumberPrompt)) + " " +
                                          L1(TOvraBookFieldForm::FieldText(FConnection.PhoneBook(), FConnection.PhoneNumber()));
   else
-    route = L1(GetText(kTextIpAddress)) + " " +
+    route = L1(GetText(txt::IpAddressPrompt)) + " " +
             L1(TOvraBookFieldForm::FieldText(FConnection.AddressBook(), FConnection.IpAddress())) + ":" +
             L1(FConnection.IpPort());
   FRouteLabel->setText(route);
@@ -158,8 +144,8 @@ void TOvraConnectionForm::Refresh() {
   const std::string devices = DevicesText ? DevicesText() : std::string();
   const bool live = FConnection.IsLinkUp() && !devices.empty();
   FStateMark->setStyleSheet(live ? "background: #20a020; border-radius: 6px;" : "background: #a0a0a0; border-radius: 6px;");
-  FStateLabel->setText(live ? L1(GetText(kTextConnectedWith)).toHtmlEscaped() + " <b>" + L1(devices).toHtmlEscaped() + "</b>"
-                            : L1(GetText(kTextNoConnection)).toHtmlEscaped());
+  FStateLabel->setText(live ? L1(GetText(txt::ConnectedWith)).toHtmlEscaped() + " <b>" + L1(devices).toHtmlEscaped() + "</b>"
+                            : L1(GetText(txt::NoConnection)).toHtmlEscaped());
   if (mode == TOvraConnection::kModeDirect) FTimer->stop();
   else if (!FTimer->isActive()) FTimer->start();
 }
@@ -173,7 +159,7 @@ bool TOvraConnectionForm::RunOnLink(const std::function<void()>& action) {
     return true;
   } catch (const EOvraError& e) {
     QGuiApplication::restoreOverrideCursor();
-    ShowMessageDialog(e.what(), GetText(kTextCommunicationError), TMsgIcon::Error, mb::Ok, {}, this);
+    ShowMessageDialog(e.what(), GetText(txt::CommunicationError), TMsgIcon::Error, mb::Ok, {}, this);
     return false;
   }
 }
@@ -187,7 +173,7 @@ void TOvraConnectionForm::ConnectionRadioButtonClick() {
 void TOvraConnectionForm::x10xOpenPortLabelClick() {
   const TOvraConnectionMode mode = FConnection.ConnectionMode();
   if (mode == TOvraConnection::kModeModem && FConnection.PhoneNumber().empty() && !FConnection.DirectTp()) {
-    ShowMessageDialog(GetText(kTextNoPhoneNumber), ApplicationTitle(), TMsgIcon::Warning, mb::Ok, {}, this);
+    ShowMessageDialog(GetText(txt::NoPhoneNumber), ApplicationTitle(), TMsgIcon::Warning, mb::Ok, {}, this);
     return;
   }
   if (mode == TOvraConnection::kModeModem && OnForgetDevices) OnForgetDevices();
@@ -202,11 +188,11 @@ void TOvraConnectionForm::x4xConnectLabelClick() {
   const bool linkUp = FConnection.IsLinkUp();
   if (linkUp && OnConnectDevices) RunOnLink([&] { connected = OnConnectDevices(); });
   if (!connected) {
-    const int text = FConnection.ConnectionMode() == TOvraConnection::kModeModem ? kTextNoRemoteDevice : kTextNoDevice;
+    const int text = FConnection.ConnectionMode() == TOvraConnection::kModeModem ? txt::NoRemoteDevice : txt::NoDevice;
     // Without an open link nothing was sent: the causes are followed by
     // the step that was left out.
     ShowMessageDialog(GetText(text) + (linkUp ? std::string() : "\n\n" + OpenFirstText()),
-                      GetText(kTextCommunicationError), TMsgIcon::Error, mb::Ok, {}, this);
+                      GetText(txt::CommunicationError), TMsgIcon::Error, mb::Ok, {}, this);
   }
   Refresh();
 }
@@ -259,7 +245,7 @@ void TOvraConnectionForm::EndRoute(TOvraConnectionMode mode) {
 void TOvraConnectionForm::SearchDevicesLabelClick() {
   const std::vector<TOvraPortInfo> ports = TOvraPortList::Scan(ExtraPortsWithCurrent(FConnection), SysClassTty);
   if (ports.empty()) {
-    ShowMessageDialog(GetText(kTextNoPorts), ApplicationTitle(), TMsgIcon::Information, mb::Ok, {}, this);
+    ShowMessageDialog(GetText(txt::NoPortsFound), ApplicationTitle(), TMsgIcon::Information, mb::Ok, {}, this);
     return;
   }
   // The search opens every port itself; one held open here would read as
@@ -285,7 +271,7 @@ void TOvraConnectionForm::SearchDevicesLabelClick() {
     QGuiApplication::restoreOverrideCursor();
   }
   if (found.empty()) {
-    ShowMessageDialog(GetText(kTextNoDeviceAnswered), ApplicationTitle(), TMsgIcon::Information, mb::Ok, {}, this);
+    ShowMessageDialog(GetText(txt::NoDeviceFound), ApplicationTitle(), TMsgIcon::Information, mb::Ok, {}, this);
     Refresh();
     return;
   }

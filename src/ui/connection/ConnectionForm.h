@@ -31,7 +31,6 @@ enum class TOvraConnectionMode : uint8_t;
 // into programs that open it.
 class TOvraConnectionForm : public QDialog {
 public:
-  static constexpr int kTextBase = 682;
   static constexpr int kRemoteRefreshMs = 3000;
 
   explicit TOvraConnectionForm(TOvraConnection& connection, QWidget* parent = nullptr);

@@ -11,12 +11,8 @@
 
 namespace plova {
 
-namespace {
-constexpr int kTextBook = 717;  // "Address list"
-} // namespace
-
 TOvraEthernetSettingsForm::TOvraEthernetSettingsForm(TOvraConnection& connection, QWidget* parent)
-    : TOvraBookFieldForm(connection.AddressBook(), true, kTextBase, kTextBook, connection.IpAddress(), connection.IpPort(),
+    : TOvraBookFieldForm(connection.AddressBook(), true, txt::NetworkSettingsFirst, txt::AddressList, connection.IpAddress(), connection.IpPort(),
                          false, parent),
       FConnection(connection) {
   setObjectName("OvraEthernetSettingsForm");

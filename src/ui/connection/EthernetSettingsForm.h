@@ -10,8 +10,6 @@ class TOvraConnection;
 
 class TOvraEthernetSettingsForm : public TOvraBookFieldForm {
 public:
-  static constexpr int kTextBase = 710;
-
   explicit TOvraEthernetSettingsForm(TOvraConnection& connection, QWidget* parent = nullptr);
 
 protected:

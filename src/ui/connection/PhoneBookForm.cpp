@@ -21,17 +21,6 @@ namespace plova {
 
 namespace {
 
-constexpr int kTextAddressBook = 717;     // "Address list"
-constexpr int kTextImportFailed = 826;
-constexpr int kTextDescribe = 829;        // "Please enter description : %s."
-constexpr int kTextImportError = 831;
-constexpr int kTextError = 832;
-constexpr int kTextAddEntry = 833;
-constexpr int kTextChangeEntry = 834;
-constexpr int kTextIpAddress = 835;
-constexpr int kTextPhoneNumber = 836;
-
-
 std::string Line(const TOvraBookEntry& e) { return e.Name + ":" + e.Value; }
 
 } // namespace
@@ -41,7 +30,7 @@ TOvraPhoneBookForm::TOvraPhoneBookForm(TOvraPhoneBook& book, bool addressBook, Q
   setObjectName("OvraPhoneBookForm");
   auto* top = new QWidget(this);
   top->setObjectName("TopPanel");
-  auto* title = new QLabel(L1(GetText(addressBook ? kTextAddressBook : kTextBase)), top);
+  auto* title = new QLabel(L1(GetText(addressBook ? txt::AddressList : txt::PhoneBookFirst)), top);
   title->setObjectName("TitleLabel");
   (new QHBoxLayout(top))->addWidget(title);
 
@@ -71,7 +60,7 @@ TOvraPhoneBookForm::TOvraPhoneBookForm(TOvraPhoneBook& book, bool addressBook, Q
 
   AddOkCancelPanel(this, [this] { OkLabelClick(); });
 
-  ApplyTexts(this, kTextBase);
+  ApplyTexts(this, txt::PhoneBookFirst);
   for (QLabel* l : {add, edit, remove, import, exportLabel}) l->setText(L1(NormaliseLabelCaption(l->text().toLatin1().toStdString())));
   StyleDialogWindow(this);
   FillList(book.CurrentSelected());
@@ -84,18 +73,18 @@ void TOvraPhoneBookForm::FillList(int select) {
 }
 
 bool TOvraPhoneBookForm::AskLine(int captionId, std::string& text) {
-  const std::string prompt = Format(GetText(kTextDescribe), {GetText(FAddressBook ? kTextIpAddress : kTextPhoneNumber)});
+  const std::string prompt = Format(GetText(txt::BookDescribe), {GetText(FAddressBook ? txt::BookIpAddress : txt::BookPhoneNumber)});
   for (;;) {
     if (!ShowPromptBox(GetText(captionId), "", prompt, false, text, this)) return false;
     const int fault = TOvraPhoneBook::CheckLine(text);
     if (fault == 0) return true;
-    ShowMessageDialog(GetText(fault), GetText(kTextError), TMsgIcon::Error, mb::Ok, {}, this);
+    ShowMessageDialog(GetText(fault), GetText(txt::BookError), TMsgIcon::Error, mb::Ok, {}, this);
   }
 }
 
 void TOvraPhoneBookForm::x1xNewLabelClick() {
   std::string text;
-  if (!AskLine(kTextAddEntry, text)) return;
+  if (!AskLine(txt::BookAddEntry, text)) return;
   FWork.Entries().push_back(*TOvraPhoneBook::ParseLine(text));
   FillList(static_cast<int>(FWork.Entries().size()) - 1);
 }
@@ -104,7 +93,7 @@ void TOvraPhoneBookForm::x2xEditLabelClick() {
   const int row = FList->currentRow();
   if (row < 0 || row >= static_cast<int>(FWork.Entries().size())) return;
   std::string text = Line(FWork.Entries()[static_cast<size_t>(row)]);
-  if (!AskLine(kTextChangeEntry, text)) return;
+  if (!AskLine(txt::BookChangeEntry, text)) return;
   FWork.Entries()[static_cast<size_t>(row)] = *TOvraPhoneBook::ParseLine(text);
   FillList(row);
 }
@@ -124,7 +113,7 @@ bool TOvraPhoneBookForm::ImportFile(const std::filesystem::path& path) {
     ok = false;
   }
   if (!ok) {
-    ShowMessageDialog(GetText(kTextImportFailed), GetText(kTextImportError), TMsgIcon::Error, mb::Ok, {}, this);
+    ShowMessageDialog(GetText(txt::BookImportFailed), GetText(txt::BookImportError), TMsgIcon::Error, mb::Ok, {}, this);
     return false;
   }
   FillList(0);
@@ -136,18 +125,18 @@ bool TOvraPhoneBookForm::ExportFile(const std::filesystem::path& path) {
     SafeWriteFile(path, FWork.ExportText());
     return true;
   } catch (const EFileError& e) {
-    ShowMessageDialog(e.what(), GetText(kTextError), TMsgIcon::Error, mb::Ok, {}, this);
+    ShowMessageDialog(e.what(), GetText(txt::BookError), TMsgIcon::Error, mb::Ok, {}, this);
     return false;
   }
 }
 
 void TOvraPhoneBookForm::x4xImportLabelClick() {
-  const QString name = QFileDialog::getOpenFileName(this, L1(GetText(kTextBase + 4)), QString(), "*.txt;;*");
+  const QString name = QFileDialog::getOpenFileName(this, L1(GetText(txt::BookImport)), QString(), "*.txt;;*");
   if (!name.isEmpty()) ImportFile(std::filesystem::path(QFile::encodeName(name).toStdString()));
 }
 
 void TOvraPhoneBookForm::x5xExportLabelClick() {
-  const QString name = QFileDialog::getSaveFileName(this, L1(GetText(kTextBase + 5)), QString(), "*.txt;;*");
+  const QString name = QFileDialog::getSaveFileName(this, L1(GetText(txt::BookExport)), QString(), "*.txt;;*");
   if (!name.isEmpty()) ExportFile(std::filesystem::path(QFile::encodeName(name).toStdString()));
 }
 

@@ -19,8 +19,6 @@ namespace plova {
 // No Q_OBJECT: see TOvraConnectionForm.
 class TOvraPhoneBookForm : public QDialog {
 public:
-  static constexpr int kTextBase = 816;
-
   // addressBook: the entries are IP addresses, not phone numbers.
   TOvraPhoneBookForm(TOvraPhoneBook& book, bool addressBook, QWidget* parent = nullptr);
 

@@ -8,13 +8,8 @@
 
 namespace plova {
 
-namespace {
-constexpr int kTextBook = 709;        // "Telephone list"
-constexpr int kTextPinRefused = 779;  // "The PIN that was set was not accepted. …"
-} // namespace
-
 TOvraPhoneSettingsForm::TOvraPhoneSettingsForm(TOvraConnection& connection, QWidget* parent)
-    : TOvraBookFieldForm(connection.PhoneBook(), false, kTextBase, kTextBook, connection.PhoneNumber(), connection.Pin(),
+    : TOvraBookFieldForm(connection.PhoneBook(), false, txt::ModemSettingsFirst, txt::PhoneList, connection.PhoneNumber(), connection.Pin(),
                          true, parent),
       FConnection(connection) {
   setObjectName("OvraPhoneSettingsForm");
@@ -28,9 +23,9 @@ std::string TOvraPhoneSettingsForm::CheckPhoneField(const std::string& field) {
 
 std::string TOvraPhoneSettingsForm::CheckPin(const std::string& pin) {
   if (pin.empty()) return {};
-  if (pin.size() < 4 || pin.size() > 8) return GetText(kTextPinRefused);
+  if (pin.size() < 4 || pin.size() > 8) return GetText(txt::PinRefused);
   for (char c : pin)
-    if (c < '0' || c > '9') return GetText(kTextPinRefused);
+    if (c < '0' || c > '9') return GetText(txt::PinRefused);
   return {};
 }
 

@@ -11,8 +11,6 @@ class TOvraConnection;
 
 class TOvraPhoneSettingsForm : public TOvraBookFieldForm {
 public:
-  static constexpr int kTextBase = 706;
-
   explicit TOvraPhoneSettingsForm(TOvraConnection& connection, QWidget* parent = nullptr);
 
   // The message for what is wrong in the current language, or an empty

@@ -11,18 +11,12 @@
 
 namespace plova {
 
-namespace {
-
-constexpr int kTextTitle = 757;  // "Devices found"
-
-} // namespace
-
 TOvraSensorSearchResultForm::TOvraSensorSearchResultForm(std::vector<TOvraFoundDevice> devices,
                                                          std::function<void(const TOvraFoundDevice&)> onApply,
                                                          QWidget* parent)
     : QDialog(parent), FDevices(std::move(devices)), FOnApply(std::move(onApply)) {
   setObjectName("OvraSensorSearchResultForm");
-  const QString title = QString::fromLatin1(GetText(kTextTitle));
+  const QString title = QString::fromLatin1(GetText(txt::DevicesFound));
   setWindowTitle(title);
 
   auto* titleLabel = new QLabel(title, this);

@@ -31,10 +31,6 @@ namespace plova {
 
 namespace {
 
-constexpr int kTextPortFailed = 744;
-constexpr int kTextAssigned = 745;
-constexpr int kTextSelection = 741;
-constexpr int kTextTitle = 742;  // "Interface settings"
 constexpr int kBaudrates[] = {9600, 19200, 38400, 57600, 115200, 460800};
 // Indexed by the connector's port type.
 constexpr const char* kPortTypes[] = {"Standard (RS232/USB)", "CAN-Simulation", "I2C (BL233B)",
@@ -62,7 +58,7 @@ bool TtyBefore(const std::string& a, const std::string& b) {
   return split(a) < split(b);
 }
 
-std::string AssignedMark() { return " (" + GetText(kTextAssigned) + ")"; }
+std::string AssignedMark() { return " (" + GetText(txt::PortAssigned) + ")"; }
 
 } // namespace
 
@@ -129,7 +125,7 @@ TOvraV24ExtendedSettingsForm::TOvraV24ExtendedSettingsForm(TOvraConnection& conn
   top->setObjectName("TopPanel");
   auto* title = new QLabel(top);
   title->setObjectName("TitleLabel");
-  title->setText(L1(GetText(kTextTitle)));
+  title->setText(L1(GetText(txt::PortSettingsTitle)));
   (new QHBoxLayout(top))->addWidget(title);
 
   auto* main = new QWidget(this);
@@ -201,8 +197,8 @@ TOvraV24ExtendedSettingsForm::TOvraV24ExtendedSettingsForm(TOvraConnection& conn
 
   AddOkCancelPanel(this, [this] { OkLabelClick(); });
 
-  ApplyTexts(this, kTextBase);
-  FScanMode->setTitle(L1(GetText(kTextSelection)));
+  ApplyTexts(this, txt::PortSettingsFirst);
+  FScanMode->setTitle(L1(GetText(txt::PortSelection)));
   StyleDialogWindow(this);
 
   FScanMode->SetItemIndex(std::clamp(connection.PortScanMode(), 0, 2));
@@ -330,7 +326,7 @@ void TOvraV24ExtendedSettingsForm::OkLabelClick() {
     serial.SetI2CAddress(oldI2C);
     FConnection.SetPortPath(oldPath);
     FConnection.SetBaudrate(oldBaud);
-    ShowMessageDialog(GetText(kTextPortFailed), ApplicationTitle(), TMsgIcon::Error, mb::Ok, {}, this);
+    ShowMessageDialog(GetText(txt::PortNotOpened), ApplicationTitle(), TMsgIcon::Error, mb::Ok, {}, this);
     return;
   }
   accept();

@@ -39,7 +39,6 @@ struct TOvraPortChoice {
 // No Q_OBJECT: see TOvraConnectionForm.
 class TOvraV24ExtendedSettingsForm : public QDialog {
 public:
-  static constexpr int kTextBase = 737;
   static constexpr int kMinBaudrate = 300;
   static constexpr int kMaxBaudrate = 500000;
 

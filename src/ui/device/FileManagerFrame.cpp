@@ -34,11 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-namespace txt {
-constexpr int Open = 536, Delete = 537, Refresh = 538, Sensor = 539, Folder = 540, Name = 541, Date = 542,
-              NameNumber = 543, Deleted = 554, NotDeleted = 555, InvalidName = 557, FolderGone = 562;
-}
-
 QString PathText(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.string())); }
 
 class TWaitCursor {
@@ -77,7 +72,7 @@ TOvraFileManagerFrame::TOvraFileManagerFrame(TOvraSensorNet& net, TApplicationCo
   layout()->addWidget(FTitle);
 
   auto* panes = new QGridLayout;
-  auto* sensorCaption = new QLabel(L1(GetText(txt::Sensor)), this);
+  auto* sensorCaption = new QLabel(L1(GetText(txt::FilesSensor)), this);
   sensorCaption->setObjectName("SensorCaptionLabel");
   FSensorName = new QLabel(this);
   FSensorName->setObjectName("SensorNameLabel");
@@ -87,7 +82,7 @@ TOvraFileManagerFrame::TOvraFileManagerFrame(TOvraSensorNet& net, TApplicationCo
   sensorHead->addWidget(FSensorName, 1);
   panes->addLayout(sensorHead, 0, 0);
 
-  auto* folderCaption = new QLabel(L1(GetText(txt::Folder)), this);
+  auto* folderCaption = new QLabel(L1(GetText(txt::FilesFolder)), this);
   folderCaption->setObjectName("FolderCaptionLabel");
   FFolderPath = new QLabel(this);
   FFolderPath->setObjectName("FolderPathLabel");
@@ -103,8 +98,8 @@ TOvraFileManagerFrame::TOvraFileManagerFrame(TOvraSensorNet& net, TApplicationCo
   panes->addLayout(folderHead, 0, 2);
 
   FDeviceList = MakeList(this, "SensorListBox",
-                         {L1(GetText(txt::NameNumber)), QString(), L1(GetText(txt::Date))});
-  FFolderList = MakeList(this, "FolderListBox", {L1(GetText(txt::Name)), L1(GetText(txt::Date))});
+                         {L1(GetText(txt::FilesNameNumber)), QString(), L1(GetText(txt::FilesDate))});
+  FFolderList = MakeList(this, "FolderListBox", {L1(GetText(txt::FilesName)), L1(GetText(txt::FilesDate))});
   panes->addWidget(FDeviceList, 1, 0);
   panes->addWidget(FFolderList, 1, 2);
   auto* transfer = new QVBoxLayout;
@@ -132,12 +127,12 @@ TOvraFileManagerFrame::TOvraFileManagerFrame(TOvraSensorNet& net, TApplicationCo
   auto* commands = new QHBoxLayout(FCommandRow);
   commands->setContentsMargins(0, 0, 0, 0);
   layout()->addWidget(FCommandRow);
-  FOpen = AddCommand("x1xOpenLabel", txt::Open, nullptr);
-  FDelete = AddCommand("x2xDeleteLabel", txt::Delete, nullptr);
-  FRefresh = AddCommand("x3xRefreshLabel", txt::Refresh, [this] { RefreshLists(); });
+  FOpen = AddCommand("x1xOpenLabel", txt::FilesOpen, nullptr);
+  FDelete = AddCommand("x2xDeleteLabel", txt::FilesDelete, nullptr);
+  FRefresh = AddCommand("x3xRefreshLabel", txt::FilesRefresh, [this] { RefreshLists(); });
   commands->addStretch(1);
 
-  ApplyTexts(this, kTextBase);
+  ApplyTexts(this, txt::FilesFirst);
   FNameOption->setCurrentIndex(0);
 
   // At most one list has a selection: a click in one clears the other.
@@ -237,7 +232,7 @@ void TOvraFileManagerFrame::FillFolderList(const std::string& extensions) {
     const fs::path shown = FFolder;
     const fs::path fallback = fs::current_path(ec);
     SetFolder(fallback);
-    if (!shown.empty()) Show(Format(GetText(txt::FolderGone), {shown.string()}), false);
+    if (!shown.empty()) Show(Format(GetText(txt::FilesFolderGone), {shown.string()}), false);
   }
   FFolderLines = ListFolderFiles(FFolder, extensions, FormatSettings());
   ShowLines(FFolderList, FFolderLines);
@@ -344,7 +339,7 @@ void TOvraFileManagerFrame::DeleteSelectedFiles() {
   FFolderLines = std::move(kept);
   ShowLines(FFolderList, FFolderLines);
   const bool failed = deleted.size() != names.size();
-  Show(GetText(failed ? txt::NotDeleted : txt::Deleted), failed);
+  Show(GetText(failed ? txt::FilesNotDeleted : txt::FilesDeleted), failed);
 }
 
 void TOvraFileManagerFrame::ChooseFolder() {

@@ -27,8 +27,6 @@ class TApplicationConfig;
 class TOvraFileManagerFrame : public TOvraSensorPage {
   Q_OBJECT
 public:
-  static constexpr int kTextBase = 535;
-
   // Questions and messages go through these when set (tests answer them);
   // otherwise the page shows its dialogs.
   struct TQuestions {

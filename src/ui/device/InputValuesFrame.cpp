@@ -24,10 +24,10 @@ TOvraInputValuesFrame::TOvraInputValuesFrame(TOvraSensorNet& net, QWidget* paren
   // Nothing on the page is chosen or edited: no focus frame on a cell.
   FTable->setFocusPolicy(Qt::NoFocus);
   QStringList headers;
-  for (int id : {kSensor, kValue, kUnit}) headers << QString::fromLatin1(GetText(kTextBase + id));
+  for (int id : {kSensor, kValue, kUnit}) headers << QString::fromLatin1(GetText(txt::InputValuesFirst + id));
   FTable->setColumnCount(3);
   FTable->setHorizontalHeaderLabels(headers);
-  AddRefreshLabel(kTextBase + kRefresh);
+  AddRefreshLabel(txt::InputValuesFirst + kRefresh);
 }
 
 TOvraInputValuesFrame::~TOvraInputValuesFrame() = default;
@@ -81,9 +81,9 @@ std::vector<TOvraInputValuesFrame::TRow> TOvraInputValuesFrame::Rows() {
       rows.push_back({kChannelIndent + in.ChannelLineText(s, c), in.ValueText(s, c, next()), in.UnitText(s, c)});
   }
   if (in.DigitalInputCount() > 0) {
-    rows.push_back({GetText(kTextBase + kDigitalInputs), "", "", true});
+    rows.push_back({GetText(txt::InputValuesFirst + kDigitalInputs), "", "", true});
     for (int k = 0; k < in.DigitalInputCount(); ++k)
-      rows.push_back({GetText(kTextBase + kDigitalInput) + " " + std::to_string(k + 1), std::to_string(in.DigitalInput(k)), ""});
+      rows.push_back({GetText(txt::InputValuesFirst + kDigitalInput) + " " + std::to_string(k + 1), std::to_string(in.DigitalInput(k)), ""});
   }
   return rows;
 }

@@ -19,7 +19,6 @@ class TOvraInputValues;
 class TOvraInputValuesFrame : public TOvraSensorPage {
   Q_OBJECT
 public:
-  static constexpr int kTextBase = 675;
   TOvraInputValuesFrame(TOvraSensorNet& net, QWidget* parent);
   ~TOvraInputValuesFrame() override;
   void Load() override;

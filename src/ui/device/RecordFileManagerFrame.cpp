@@ -32,14 +32,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-namespace txt {
-constexpr int DeleteAll = 544, NewName = 556, InvalidName = 557, Resume = 563, Title = 564, Transferring = 565,
-              NthOfTotal = 566, StartFailed = 567, TransferFailed = 568, TransferDone = 569, NOfM = 573,
-              NoLongerThere = 574, OtherDevice = 575, Differs = 576, CanResume = 577, Deleting = 578,
-              ConfirmDevice = 579, ConfirmFolder = 572, Discard = 580, NotDeleted = 555,
-              ActionFailedClosed = 776, ActionFailedAsk = 777, DeviceError = 788;
-}
-
 // Saving and opening wait this long after a batch, deleting after the
 // device was told: the device and the folder settle first.
 constexpr int kRelistFolderMs = 2000;
@@ -53,9 +45,9 @@ TOvraRecordFileManagerFrame::TOvraRecordFileManagerFrame(TOvraSensorNet& net, TA
   setObjectName("TOvraRecordFileManagerFrame");
   FDownload = std::make_unique<TRecordingDownload>(Net().Connection());
   FDirectory = FDownload->MakeDirectory();
-  SetTitle(GetText(txt::Title));
-  FDeleteAll = AddCommand("DeleteAllLabel", txt::DeleteAll, [this] { DeleteAllRecordings(); });
-  FResume = AddCommand("ResumeLabel", txt::Resume, [this] { ResumeDownload(); });
+  SetTitle(GetText(txt::RecordingsTitle));
+  FDeleteAll = AddCommand("DeleteAllLabel", txt::RecordingsDeleteAll, [this] { DeleteAllRecordings(); });
+  FResume = AddCommand("ResumeLabel", txt::RecordingsResume, [this] { ResumeDownload(); });
   FDeleteAll->hide();
   FResume->setVisible(TOvraSensorLog::RecoveryExists());
   OnLabelClick(OpenCommand(), [this] { OpenSelected(); });
@@ -130,13 +122,13 @@ void TOvraRecordFileManagerFrame::RefreshLists() {
 void TOvraRecordFileManagerFrame::LinkFailed() {
   if (OnModemLink()) {
     // A modem link is costly to set up again: the user decides.
-    if (Questions.Confirm ? Questions.Confirm(GetText(txt::ActionFailedAsk))
-                          : ShowMessageDialog(GetText(txt::ActionFailedAsk), GetText(txt::DeviceError),
+    if (Questions.Confirm ? Questions.Confirm(GetText(txt::DeviceErrorAsk))
+                          : ShowMessageDialog(GetText(txt::DeviceErrorAsk), GetText(txt::DeviceError),
                                               TMsgIcon::Error, mb::Yes | mb::No, {}, this) == mr::Yes)
       Net().RaiseErrorFlag();
     return;
   }
-  Show(GetText(txt::ActionFailedClosed), true);
+  Show(GetText(txt::DeviceErrorClosed), true);
   Net().RaiseErrorFlag();
 }
 
@@ -166,11 +158,11 @@ void TOvraRecordFileManagerFrame::TransferToFolder() {
 void TOvraRecordFileManagerFrame::DeleteSelected() {
   if (DownloadRunning()) return;
   if (FolderSelected()) {
-    if (Confirm(GetText(txt::ConfirmFolder))) DeleteSelectedFiles();
+    if (Confirm(GetText(txt::RecordingsConfirmDelete))) DeleteSelectedFiles();
     return;
   }
   const std::vector<int> entries = SelectedDeviceEntries();
-  if (entries.empty() || !Confirm(GetText(txt::ConfirmDevice))) return;
+  if (entries.empty() || !Confirm(GetText(txt::RecordingsConfirmDeleteInDevice))) return;
   const TOvraSensorInfo* info = Net().DeviceInfo(0);
   bool linkLost = false;
   try {
@@ -182,9 +174,9 @@ void TOvraRecordFileManagerFrame::DeleteSelected() {
       FDownload->DeleteAll(*FDirectory);
     } else {
       TOvraProgressForm progress(this);
-      progress.Start(GetText(txt::Deleting), false, true);
+      progress.Start(GetText(txt::RecordingsDeleting), false, true);
       FDownload->DeleteEntries(*FDirectory, entries, [&](int done, int total) {
-        progress.SetTotal(done, total, Format(GetText(txt::NOfM), {done + 1, total}));
+        progress.SetTotal(done, total, Format(GetText(txt::RecordingsNOfM), {done + 1, total}));
         QApplication::processEvents();
         return !progress.Aborting();
       });
@@ -193,7 +185,7 @@ void TOvraRecordFileManagerFrame::DeleteSelected() {
   } catch (const EOvraLinkError&) {
     linkLost = true;
   } catch (const std::exception&) {
-    Show(GetText(txt::NotDeleted), true);
+    Show(GetText(txt::FilesNotDeleted), true);
   }
   if (linkLost) {
     LinkFailed();
@@ -203,7 +195,7 @@ void TOvraRecordFileManagerFrame::DeleteSelected() {
 }
 
 void TOvraRecordFileManagerFrame::DeleteAllRecordings() {
-  if (DownloadRunning() || !Confirm(GetText(txt::ConfirmDevice))) return;
+  if (DownloadRunning() || !Confirm(GetText(txt::RecordingsConfirmDeleteInDevice))) return;
   try {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     struct TRestore {
@@ -214,7 +206,7 @@ void TOvraRecordFileManagerFrame::DeleteAllRecordings() {
     LinkFailed();
     return;
   } catch (const std::exception&) {
-    Show(GetText(txt::NotDeleted), true);
+    Show(GetText(txt::FilesNotDeleted), true);
   }
   QTimer::singleShot(kRelistDeviceMs, this, [this] { RefreshLists(); });
 }
@@ -255,10 +247,10 @@ void TOvraRecordFileManagerFrame::StartBatch(const std::vector<int>& entries, bo
     const int option = NameOptionBox()->currentIndex();
     if (option == 2) {
       std::string name;
-      const int answer = AskNewFileName(GetText(txt::NewName), name);
+      const int answer = AskNewFileName(GetText(txt::FilesNewName), name);
       if (answer == 1) return;
       if (answer == 2) {
-        Show(GetText(txt::InvalidName), true);
+        Show(GetText(txt::FilesInvalidName), true);
         return;
       }
       FBatchName = name;
@@ -267,7 +259,7 @@ void TOvraRecordFileManagerFrame::StartBatch(const std::vector<int>& entries, bo
           AskPattern ? AskPattern() : FilenamePatternDialog("SomeName", 2, NowLocal(), this);
       if (answer.Code == 1) return;
       if (answer.Code != 0) {
-        Show(GetText(txt::InvalidName), true);
+        Show(GetText(txt::FilesInvalidName), true);
         return;
       }
       FBatchPattern = answer.Pattern;
@@ -288,7 +280,7 @@ void TOvraRecordFileManagerFrame::RunJobs() {
     FProgress->setWindowModality(Qt::ApplicationModal);
     FProgress->OnAbort = [this] { AbortDownload(); };
   }
-  FProgress->Start(GetText(txt::Transferring), true, true);
+  FProgress->Start(GetText(txt::RecordingsTransferring), true, true);
   NextJob();
 }
 
@@ -304,7 +296,7 @@ void TOvraRecordFileManagerFrame::NextJob() {
   }
   FCurrent = FJobs.front();
   FJobs.pop_front();
-  FProgress->SetTotal(FBatchDone, FBatchTotal, Format(GetText(txt::NthOfTotal), {FBatchDone + 1, FBatchTotal}));
+  FProgress->SetTotal(FBatchDone, FBatchTotal, Format(GetText(txt::RecordingsNthOfTotal), {FBatchDone + 1, FBatchTotal}));
   if (!FCurrent.Resumed) {
     FLog = FDownload->MakeLog();
     try {
@@ -332,7 +324,7 @@ void TOvraRecordFileManagerFrame::NextJob() {
 }
 
 void TOvraRecordFileManagerFrame::JobStartFailed(const std::exception& e, const std::string& name) {
-  Show(Format(GetText(txt::StartFailed), {name}), true);
+  Show(Format(GetText(txt::RecordingsStartFailed), {name}), true);
   ++FBatchDone;
   // A lost link ends the batch; a refused file lets the others go on.
   if (dynamic_cast<const EOvraLinkError*>(&e)) {
@@ -364,13 +356,13 @@ void TOvraRecordFileManagerFrame::JobFinished() {
       TRecordingFileWriter::Save(recording, target);
     } catch (const std::exception& e) {
       kept = false;
-      Show(Format(GetText(txt::StartFailed), {label}) + "\n" + e.what(), true);
+      Show(Format(GetText(txt::RecordingsStartFailed), {label}) + "\n" + e.what(), true);
     }
   }
   // The recovery file goes only once its recording is safe.
   if (kept && resumed) TOvraSensorLog::DeleteRecovery();
   FResume->setVisible(TOvraSensorLog::RecoveryExists());
-  if (kept) Show(Format(GetText(txt::TransferDone), {label}), false);
+  if (kept) Show(Format(GetText(txt::RecordingsTransferDone), {label}), false);
   ++FBatchDone;
   FLog.reset();
   NextJob();
@@ -383,12 +375,12 @@ void TOvraRecordFileManagerFrame::JobInterrupted(int result) {
     EndBatch(false);
     return;
   }
-  std::string text = Format(GetText(txt::TransferFailed), {label});
+  std::string text = Format(GetText(txt::RecordingsTransferFailed), {label});
   try {
     fs::path target = FCurrent.Target;
     if (!FCurrent.ForOpen && target.empty()) target = PathInFolder(Folder(), TargetName(FCurrent.Index));
     FLog->WriteRecovery(FDeviceName, label, FCurrent.ForOpen ? std::string() : target.string(), FCurrent.ForOpen);
-    text += "\n\n" + GetText(txt::CanResume);
+    text += "\n\n" + GetText(txt::RecordingsCanResume);
   } catch (const std::exception& e) {
     // Without the file there is nothing to resume: say why instead.
     text += "\n\n";
@@ -419,7 +411,7 @@ void TOvraRecordFileManagerFrame::ResumeDownload() {
   if (DownloadRunning()) return;
   auto discard = [this](int textId) {
     Show(GetText(textId), true);
-    if (Confirm(GetText(txt::Discard))) TOvraSensorLog::DeleteRecovery();
+    if (Confirm(GetText(txt::RecordingsDiscard))) TOvraSensorLog::DeleteRecovery();
     FResume->setVisible(TOvraSensorLog::RecoveryExists());
   };
   FLog = FDownload->MakeLog();
@@ -443,9 +435,9 @@ void TOvraRecordFileManagerFrame::ResumeDownload() {
   }
   if (verdict != TResumeVerdict::Resumable) {
     FLog.reset();
-    discard(verdict == TResumeVerdict::OtherDevice     ? txt::OtherDevice
-            : verdict == TResumeVerdict::NoLongerThere ? txt::NoLongerThere
-                                                       : txt::Differs);
+    discard(verdict == TResumeVerdict::OtherDevice     ? txt::RecordingsOtherDevice
+            : verdict == TResumeVerdict::NoLongerThere ? txt::RecordingsNoLongerThere
+                                                       : txt::RecordingsDiffers);
     return;
   }
   TJob job{info.Index, info.ReceiveForOpen, fs::path(info.FileName), info.ReceivedRecordingSize, true};

@@ -38,11 +38,6 @@ constexpr char kPlacementSection[] = "SensorForm";
 constexpr int kMargin = 8;
 constexpr int kLeftPanelWidth = 220;
 
-namespace txt {
-constexpr int RecordingsError = 470, EnterPassword = 481, WrongPassword = 482, ActionFailedClosed = 776,
-              ActionFailedAsk = 777, DeviceError = 788;
-}
-
 struct TActionRow {
   const char* Item;
   const char* Label;
@@ -166,7 +161,7 @@ void TOvraSensorForm::BuildControls() {
 }
 
 void TOvraSensorForm::Initialise() {
-  ApplyTexts(this, kTextBase);
+  ApplyTexts(this, txt::DeviceWindowFirst);
   AssignMenuMnemonics(FMenuBar);
   for (size_t i = 0; i < kActions.size(); ++i)
     FLabels[i]->setText(QString::fromLatin1(NormaliseLabelCaption(FActionItems[i]->text().toLatin1().toStdString())));
@@ -372,14 +367,14 @@ void TOvraSensorForm::PageFailed() {
   FPageTimer->stop();
   if (FNet.Connection().ConnectionMode() == TOvraConnection::kModeModem) {
     // The modem link is expensive to set up again: the user decides.
-    if (ShowMessageDialog(GetText(txt::ActionFailedAsk), GetText(txt::DeviceError), TMsgIcon::Error,
+    if (ShowMessageDialog(GetText(txt::DeviceErrorAsk), GetText(txt::DeviceError), TMsgIcon::Error,
                           mb::Yes | mb::No, {}, this) == mr::Yes)
       FNet.RaiseErrorFlag();
     return;
   }
   // The flag goes up once the message is answered: the idle passes inside
   // the message's own loop must not start the teardown under it.
-  ShowMessageDialog(GetText(txt::ActionFailedClosed), GetText(txt::DeviceError), TMsgIcon::Error, mb::Ok, {}, this);
+  ShowMessageDialog(GetText(txt::DeviceErrorClosed), GetText(txt::DeviceError), TMsgIcon::Error, mb::Ok, {}, this);
   FNet.RaiseErrorFlag();
 }
 
@@ -403,7 +398,7 @@ void TOvraSensorForm::x16xFwUpdateMenuItemClick() {
 
 void TOvraSensorForm::PasswordCommand(bool lock) {
   std::string password;
-  if (!ShowPromptBox(GetText(kTextBase + (lock ? 19 : 18)), "", GetText(txt::EnterPassword), true, password, this))
+  if (!ShowPromptBox(GetText(txt::DeviceWindowFirst + (lock ? 19 : 18)), "", GetText(txt::EnterPassword), true, password, this))
     return;
   bool accepted = false;
   IgnoreFailure<EOvraError>("a failed command is a refused password to the user", [&] {

@@ -35,7 +35,6 @@ public:
   enum TExtra { kFwUpdate, kPwFree, kPwLock, kPwChange, kPwConsole, kExtraCount };
   // The page kinds besides the actions: the command console of the extras.
   static constexpr int kConsolePage = kActionCount;
-  static constexpr int kTextBase = 460;
 
   TOvraSensorForm(TOvraSensorNet& net, TApplicationConfig* config, QWidget* parent = nullptr);
   ~TOvraSensorForm() override;

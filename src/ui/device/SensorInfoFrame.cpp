@@ -14,7 +14,7 @@ TOvraSensorInfoFrame::TOvraSensorInfoFrame(TOvraSensorNet& net, QWidget* parent)
   FTable = MakeTable(this, "InfoGrid");
   FTable->setColumnCount(2);
   FTable->horizontalHeader()->hide();
-  AddRefreshLabel(kTextBase + 2);
+  AddRefreshLabel(txt::SensorInfoFirst + 2);
 }
 
 void TOvraSensorInfoFrame::RefreshContent() {
@@ -28,7 +28,7 @@ void TOvraSensorInfoFrame::RefreshContent() {
     if (!info) continue;
     if (count > 1) {
       FTable->setRowCount(row + 1);
-      SetRow(FTable, row++, {net.DeviceName(i), GetText(kTextBase + 1) + " " + std::string(1, net.DeviceAddress(i))},
+      SetRow(FTable, row++, {net.DeviceName(i), GetText(txt::SensorInfoFirst + 1) + " " + std::string(1, net.DeviceAddress(i))},
              true);
     }
     for (const std::string& line : info->InfoLines()) {

@@ -12,7 +12,6 @@ namespace plova {
 class TOvraSensorInfoFrame : public TOvraSensorPage {
   Q_OBJECT
 public:
-  static constexpr int kTextBase = 496;
   TOvraSensorInfoFrame(TOvraSensorNet& net, QWidget* parent);
   void Load() override { RefreshContent(); }
   void RefreshContent() override;

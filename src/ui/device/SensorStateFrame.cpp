@@ -15,7 +15,7 @@ TOvraSensorStateFrame::TOvraSensorStateFrame(TOvraSensorNet& net, QWidget* paren
   FTable = MakeTable(this, "StateGrid");
   FTable->setColumnCount(2);
   FTable->horizontalHeader()->hide();
-  AddRefreshLabel(kTextBase + 9);
+  AddRefreshLabel(txt::SensorStateFirst + 9);
 }
 
 void TOvraSensorStateFrame::RefreshContent() {
@@ -29,13 +29,13 @@ void TOvraSensorStateFrame::RefreshContent() {
     if (!s) continue;
     if (count > 1) {
       FTable->setRowCount(row + 1);
-      SetRow(FTable, row++, {net.DeviceName(i), GetText(497) + " " + std::string(1, net.DeviceAddress(i))}, true);
+      SetRow(FTable, row++, {net.DeviceName(i), GetText(txt::AtBusAddress) + " " + std::string(1, net.DeviceAddress(i))}, true);
     }
     const bool withText = !OvraTrim(s->StatusText()).empty();
     FTable->setRowCount(row + (withText ? 3 : 2));
-    SetRow(FTable, row++, {GetText(kTextBase + 1), s->StatusClassText()});
-    SetRow(FTable, row++, {GetText(kTextBase + 2), s->StatusCodeText()});
-    if (withText) SetRow(FTable, row++, {GetText(kTextBase + 3), s->StatusText()});
+    SetRow(FTable, row++, {GetText(txt::SensorStateFirst + 1), s->StatusClassText()});
+    SetRow(FTable, row++, {GetText(txt::SensorStateFirst + 2), s->StatusCodeText()});
+    if (withText) SetRow(FTable, row++, {GetText(txt::SensorStateFirst + 3), s->StatusText()});
   }
   FTable->resizeColumnToContents(0);
 }

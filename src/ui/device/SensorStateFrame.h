@@ -11,7 +11,6 @@ namespace plova {
 class TOvraSensorStateFrame : public TOvraSensorPage {
   Q_OBJECT
 public:
-  static constexpr int kTextBase = 485;
   TOvraSensorStateFrame(TOvraSensorNet& net, QWidget* parent);
   void Load() override { RefreshContent(); }
   void RefreshContent() override;

@@ -20,10 +20,6 @@
 
 namespace plova {
 
-namespace {
-constexpr int kReloading = 506, kMustReload = 508;
-}
-
 TOvraSensorValuesFrame::TOvraSensorValuesFrame(TOvraSensorNet& net, TApplicationConfig* config, QWidget* parent)
     : TOvraSensorPage(net, parent), FConfig(config) {
   setObjectName("TOvraSensorValuesFrame");
@@ -35,7 +31,7 @@ TOvraSensorValuesFrame::TOvraSensorValuesFrame(TOvraSensorNet& net, TApplication
   FSizeBox = new QSpinBox(this);
   FSizeBox->setObjectName("DisplaySizeBox");
   FSizeBox->setRange(0, TOvraSevenSegmentView::kMaxDisplaySize);
-  FMinMaxBox = new QCheckBox(QString::fromLatin1(GetText(kTextBase + 5) + "/" + GetText(kTextBase + 6)), this);
+  FMinMaxBox = new QCheckBox(QString::fromLatin1(GetText(txt::SensorValuesFirst + 5) + "/" + GetText(txt::SensorValuesFirst + 6)), this);
   FMinMaxBox->setObjectName("MinMaxBox");
   bar->addWidget(FLargeButton);
   bar->addWidget(FSizeBox);
@@ -63,13 +59,13 @@ TOvraSensorValuesFrame::TOvraSensorValuesFrame(TOvraSensorNet& net, TApplication
     FLargeView->SetShowMinMax(on);
     StoreDisplaySettings();
   });
-  FResetLabel = new QLabel(QString::fromLatin1(NormaliseLabelCaption(GetText(kTextBase + 1))), this);
+  FResetLabel = new QLabel(QString::fromLatin1(NormaliseLabelCaption(GetText(txt::SensorValuesFirst + 1))), this);
   FResetLabel->setObjectName("ResetLabel");
   StyleClickableLabel(FResetLabel);
   OnLabelClick(FResetLabel, [this] { FResetRequest = true; });
   FResetLabel->hide();
   layout()->addWidget(FResetLabel);
-  AddRefreshLabel(kTextBase + 8);
+  AddRefreshLabel(txt::SensorValuesFirst + 8);
 }
 
 TOvraSensorValuesFrame::~TOvraSensorValuesFrame() {
@@ -119,7 +115,7 @@ void TOvraSensorValuesFrame::RefreshContent() {
     if (const TOvraSensorValues* v = net.DeviceValues(i); v && v->LengthMismatch()) FReloadInfo = true;
   if (FReloadInfo) {
     // The device's channels changed under us: its information comes first.
-    ShowMessageRow(GetText(OnModemLink() ? kMustReload : kReloading));
+    ShowMessageRow(GetText(OnModemLink() ? txt::MustReload : txt::Reloading));
     return;
   }
   ShowValues();
@@ -142,9 +138,9 @@ void TOvraSensorValuesFrame::ShowValues() {
       anyMax = anyMax || v->AnyMax();
     }
   QStringList headers;
-  for (int id : {1, 2, 3}) headers << QString::fromLatin1(GetText(kTextBase + 1 + id));
-  if (anyMin) headers << QString::fromLatin1(GetText(kTextBase + 5));
-  if (anyMax) headers << QString::fromLatin1(GetText(kTextBase + 6));
+  for (int id : {1, 2, 3}) headers << QString::fromLatin1(GetText(txt::SensorValuesFirst + 1 + id));
+  if (anyMin) headers << QString::fromLatin1(GetText(txt::SensorValuesFirst + 5));
+  if (anyMax) headers << QString::fromLatin1(GetText(txt::SensorValuesFirst + 6));
   FTable->setColumnCount(static_cast<int>(headers.size()));
   FTable->setHorizontalHeaderLabels(headers);
   FTable->horizontalHeader()->show();
@@ -156,7 +152,7 @@ void TOvraSensorValuesFrame::ShowValues() {
     if (!v) continue;
     if (count > 1) {
       FTable->setRowCount(row + 1);
-      SetRow(FTable, row++, {net.DeviceName(i), GetText(497) + " " + std::string(1, net.DeviceAddress(i))}, true);
+      SetRow(FTable, row++, {net.DeviceName(i), GetText(txt::AtBusAddress) + " " + std::string(1, net.DeviceAddress(i))}, true);
     }
     for (int c = 0; c < v->ValidChannelCount(); ++c) {
       FTable->setRowCount(row + 1);

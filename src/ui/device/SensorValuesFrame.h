@@ -19,7 +19,6 @@ class TOvraSevenSegmentView;
 class TOvraSensorValuesFrame : public TOvraSensorPage {
   Q_OBJECT
 public:
-  static constexpr int kTextBase = 499;
   static constexpr const char* kDisplaySection = "7SegmentPanel";
   // config may be nullptr: the display settings are then not kept.
   TOvraSensorValuesFrame(TOvraSensorNet& net, TApplicationConfig* config, QWidget* parent);

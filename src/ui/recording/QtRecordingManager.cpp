@@ -9,10 +9,6 @@
 
 namespace plova {
 
-namespace {
-constexpr int kReadingRecordingsFailed = 470;  // "Error while reading the recordings"
-}
-
 TQtRecordingManager::TQtRecordingManager(TIniList& settings, QWidget* parent)
     : FSettings(settings), FParent(parent), FDialogs(std::make_unique<TRecordingDialogs>(parent)),
       FManager(std::make_unique<TRecordingManager>(settings, *FDialogs)) {
@@ -64,7 +60,7 @@ void TQtRecordingManager::AddDeviceRecording(const TDeviceLogSource& log, const 
     if (FManager->UseReferenceReceive) FManager->ApplyReference(FManager->CurrentIndex());
     FManager->Refresh();
   } catch (const std::exception&) {
-    ShowMessageDialog(GetText(kReadingRecordingsFailed), "", TMsgIcon::Error, mb::Ok, {}, parent);
+    ShowMessageDialog(GetText(txt::ReadingRecordingsFailed), "", TMsgIcon::Error, mb::Ok, {}, parent);
   }
 }
 

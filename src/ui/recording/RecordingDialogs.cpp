@@ -15,11 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-namespace msg {
-constexpr int FaultyData = 22, FaultyTimeStamps = 23, SaveChanges = 9, SaveAsTitle = 298, SaveFilter = 299,
-              DefaultExtension = 300, OpenTitle = 301, OpenFilter = 302;
-}
-
 // The question has no entry in the text tables; its wording is fixed.
 constexpr char kLoadReferenceQuestion[] = "Wollen sie die Referenzaufnahme jetzt laden?!";
 
@@ -66,12 +61,12 @@ std::string PathLatin1(const fs::path& path) { return PathText(path).toLatin1().
 fs::path PathFromQt(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
 
 bool TRecordingDialogs::AskRepair(const TRecording&, int kind) {
-  const int id = kind == 1 ? msg::FaultyData : msg::FaultyTimeStamps;
+  const int id = kind == 1 ? txt::FaultyData : txt::FaultyTimeStamps;
   return ShowMessageDialog(GetText(id), "", TMsgIcon::Warning, mb::Yes | mb::No, {}, FParent) == mr::Yes;
 }
 
 TAnswer TRecordingDialogs::AskSaveChanges(const TRecording& r) {
-  return AnswerOf(ShowMessageDialog(TextWith(msg::SaveChanges, PathLatin1(r.FileName)), "", TMsgIcon::Question,
+  return AnswerOf(ShowMessageDialog(TextWith(txt::SaveChangesAsk, PathLatin1(r.FileName)), "", TMsgIcon::Question,
                                     mb::Yes | mb::No | mb::Cancel, {}, FParent));
 }
 
@@ -85,12 +80,12 @@ TUnsavedChoice TRecordingDialogs::AskUnsaved(const std::vector<TRecording*>& uns
 }
 
 std::optional<fs::path> TRecordingDialogs::AskSaveName(const fs::path& proposed) {
-  QFileDialog dialog(FParent, QString::fromLatin1(GetText(msg::SaveAsTitle)));
+  QFileDialog dialog(FParent, QString::fromLatin1(GetText(txt::SaveRecordingAsTitle)));
   dialog.setObjectName("SaveRecordingDialog");
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
-  dialog.setNameFilter(QtNameFilters(GetText(msg::SaveFilter)));
-  const QString extension = QString::fromLatin1(GetText(msg::DefaultExtension));
+  dialog.setNameFilter(QtNameFilters(GetText(txt::SaveRecordingFilter)));
+  const QString extension = QString::fromLatin1(GetText(txt::RecordingExtension));
   dialog.setDefaultSuffix(extension);
   // The dialog adds the extension itself; it is proposed without one.
   fs::path start = Absolute(proposed);
@@ -104,12 +99,12 @@ std::optional<fs::path> TRecordingDialogs::AskSaveName(const fs::path& proposed)
 }
 
 std::vector<fs::path> TRecordingDialogs::AskOpenNames() {
-  QFileDialog dialog(FParent, QString::fromLatin1(GetText(msg::OpenTitle)));
+  QFileDialog dialog(FParent, QString::fromLatin1(GetText(txt::OpenRecordingTitle)));
   dialog.setObjectName("OpenRecordingDialog");
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::ExistingFiles);
-  dialog.setNameFilter(QtNameFilters(GetText(msg::OpenFilter)));
-  dialog.setDefaultSuffix(QString::fromLatin1(GetText(msg::DefaultExtension)));
+  dialog.setNameFilter(QtNameFilters(GetText(txt::OpenRecordingFilter)));
+  dialog.setDefaultSuffix(QString::fromLatin1(GetText(txt::RecordingExtension)));
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
   if (!ec) dialog.setDirectory(PathText(cwd));

@@ -20,7 +20,6 @@ namespace plova {
 
 namespace {
 
-constexpr int kTextBase = 718;
 constexpr char kSection[] = "ReferenceSettings";
 constexpr char kNoReference[] = "---";
 
@@ -52,7 +51,7 @@ TReferenzForm::TReferenzForm(TRecordingManager& manager, TIniList& settings, QWi
   topLayout->setContentsMargins(kStandardMargin, kStandardMargin, kStandardMargin, kStandardMargin);
   auto* title = new QLabel(top);
   title->setObjectName("TitleLabel");
-  title->setText(QString::fromLatin1(GetText(kTextBase)));
+  title->setText(QString::fromLatin1(GetText(txt::ReferenceFirst)));
   topLayout->addWidget(title);
 
   auto* main = new QWidget(this);
@@ -102,7 +101,7 @@ TReferenzForm::TReferenzForm(TRecordingManager& manager, TIniList& settings, QWi
   OnLabelClick(ok, [this] { OkLabelClick(); });
   OnLabelClick(cancel, [this] { reject(); });
 
-  ApplyTexts(this, kTextBase);
+  ApplyTexts(this, txt::ReferenceFirst);
   // The links pad the captions they find, so they are styled after the texts.
   StyleClickableLabels({FMakeReferenceLink, FApplyCurrentLink, FApplyAllLink});
   for (int row = 0; row < FOptions->count() && row < kRowCount; ++row) {

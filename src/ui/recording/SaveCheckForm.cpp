@@ -1,5 +1,6 @@
 #include "ui/recording/SaveCheckForm.h"
 
+#include "base/Texts.h"
 #include "recording/RecordingManager.h"
 #include "ui/common/ApplyTexts.h"
 #include "ui/common/ClickableLabel.h"
@@ -17,7 +18,6 @@ namespace plova {
 
 namespace {
 
-constexpr int kTextBase = 145;
 constexpr int kMinWidth = 420;
 constexpr int kMinHeight = 260;
 constexpr int kMaxListWidth = 640;
@@ -70,7 +70,7 @@ TSaveCheckForm::TSaveCheckForm(const QStringList& names, QWidget* parent)
   cancel->setObjectName("CancelLabel");
   for (QLabel* l : {save, discard, cancel}) bottomLayout->addWidget(l);
 
-  ApplyTexts(this, kTextBase);
+  ApplyTexts(this, txt::SaveCheckFirst);
   // Styled after the texts arrived: the style pads the caption it finds.
   StyleClickableLabels({save, discard, cancel});
   OnLabelClick(save, [this] { Choose(TUnsavedChoice::SaveAndClose); });

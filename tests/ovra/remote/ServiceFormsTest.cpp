@@ -35,7 +35,7 @@ TEST(ServiceForms, ShortAnswersOfTheSmallServices) {
 
 TEST(ServiceForms, ReaderRefusesFieldsBeyondTheEndAndTreatsPartialOptionalsAsAbsent) {
   std::vector<uint8_t> data{1, 0, 3, 0, 'a', 'b'};
-  TOvraPayloadReader r(data, "Owner");
+  TOvraPayloadReader r(data);
   EXPECT_EQ(r.U16("first"), 1);
   EXPECT_FALSE(r.OptionalCountedText().has_value());  // says 3, only 2 follow
   EXPECT_EQ(r.Position(), 2u);                        // and nothing was consumed
@@ -43,7 +43,7 @@ TEST(ServiceForms, ReaderRefusesFieldsBeyondTheEndAndTreatsPartialOptionalsAsAbs
     r.Text(5, "name");
     ADD_FAILURE();
   } catch (const EOvraError& e) {
-    EXPECT_STREQ(e.what(), "Owner: Answer too short for name (5 bytes at offset 2 of 6)");
+    EXPECT_STREQ(e.what(), "Answer too short for name (5 bytes at offset 2 of 6)");
   }
   EXPECT_EQ(r.OptionalU32(), 0x62610003u);
   EXPECT_FALSE(r.OptionalU16().has_value());

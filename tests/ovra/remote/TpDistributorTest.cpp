@@ -133,9 +133,9 @@ TEST(TpDistributor, TextAnswersThatDoNotFitFailAndEmptyTheSet) {
     std::string Answer, Error;
   };
   const TCase cases[] = {
-      {"", "TOvraTpDistributor: No Textdata received."},
-      {U16(1) + U16(5) + U16(20) + "short", "TOvraTpDistributor: Answer too short for text (20 bytes at offset 6 of 11)"},
-      {U16(2) + U16(5) + Counted("five"), "TOvraTpDistributor: Answer too short for text id (2 bytes at offset 10 of 10)"},
+      {"", "No Textdata received."},
+      {U16(1) + U16(5) + U16(20) + "short", "Answer too short for text (20 bytes at offset 6 of 11)"},
+      {U16(2) + U16(5) + Counted("five"), "Answer too short for text id (2 bytes at offset 10 of 10)"},
   };
   for (const TCase& c : cases) {
     TRemote r([&](long long, const std::string&) { return c.Answer; });
@@ -180,24 +180,24 @@ TEST(TpDistributor, GroupsSectionsAndTheirChecks) {
   EXPECT_EQ(texts.DeviceText(102), "Unit");
 
   const std::pair<std::string, std::string> bad[] = {
-      {U16(3) + section(11, "", "") + section(12, "", ""), "TOvraTpDistributor: Unexpected Section count."},
-      {"", "TOvraTpDistributor: No Sections received."},
+      {U16(3) + section(11, "", "") + section(12, "", ""), "Unexpected Section count."},
+      {"", "No Sections received."},
       {U16(2) + section(11, "", "") + U16(12) + U16(0) + U16(0) + U16(9) + "abc",
-       "TOvraTpDistributor: Answer too short for data block (9 bytes at offset 22 of 25)"},
+       "Answer too short for data block (9 bytes at offset 22 of 25)"},
   };
   for (const auto& [answer, error] : bad) {
     groupAnswer = answer;
     EXPECT_EQ(ErrorOf([&] { r.Distributor.ReadGroup(3, groups, texts); }), error);
   }
   EXPECT_EQ(ErrorOf([&] { r.Distributor.ReadGroup(4, groups, texts); }),
-            "TOvraTpDistributor: Sensor has no Group with GroupId 4");
+            "Sensor has no Group with GroupId 4");
 
   writeAnswer = U16(2) + U16(11) + U16(0) + U16(12) + U16(103);
   std::vector<std::string> messages = r.Distributor.WriteGroup(3, groups, {{11, {1}}, {12, {2, 3}}}, texts);
   EXPECT_EQ(messages, std::vector<std::string>{"Saved"});
   writeAnswer = U16(2) + U16(12) + U16(0) + U16(11) + U16(0);
   EXPECT_EQ(ErrorOf([&] { r.Distributor.WriteGroup(3, groups, {{11, {1}}, {12, {2}}}, texts); }),
-            "TOvraTpDistributor: Unexpected SectionId.");
+            "Unexpected SectionId.");
   writeAnswer = U16(1) + U16(11) + U16(103);
   EXPECT_EQ(r.Distributor.ReadSectionText(11, {9}, texts), "Saved");
   EXPECT_EQ(lastRequest, U16(1) + U16(11) + U16(1) + "\x09");
@@ -232,9 +232,9 @@ TEST(TpDistributor, DirectoryFilesAndSmallServices) {
   EXPECT_EQ(lastRequest, U32(1));
   dirAnswer = U16(2) + entry(1, "Recording 1") + entry(2, "x").substr(0, 40);
   EXPECT_EQ(ErrorOf([&] { r.Distributor.ReadDirectory(1); }),
-            "TOvraTpDistributor: Answer too short for file date (4 bytes at offset 86 of 86)");
+            "Answer too short for file date (4 bytes at offset 86 of 86)");
   dirAnswer = U16(32001);
-  EXPECT_EQ(ErrorOf([&] { r.Distributor.ReadDirectory(1); }), "TOvraTpDistributor: Illegal file count 32001");
+  EXPECT_EQ(ErrorOf([&] { r.Distributor.ReadDirectory(1); }), "Illegal file count 32001");
 
   EXPECT_EQ(r.Distributor.WriteConfigFile("setup.cvdcf", 1234, {1, 2, 3}), 0);
   std::string name = "setup.cvdcf";
@@ -244,9 +244,9 @@ TEST(TpDistributor, DirectoryFilesAndSmallServices) {
   EXPECT_TRUE(r.Distributor.Logon("pw"));
   EXPECT_TRUE(r.Distributor.PasswordIsFree());
   pwState = "maybe";
-  EXPECT_EQ(ErrorOf([&] { r.Distributor.PasswordIsFree(); }), "TOvraTpDistributor: Unknown Pw-State-Answer.");
+  EXPECT_EQ(ErrorOf([&] { r.Distributor.PasswordIsFree(); }), "Unknown Pw-State-Answer.");
   EXPECT_EQ(ErrorOf([&] { r.Distributor.Logon(std::string(33, 'p')); }),
-            "TOvraTpDistributor: Input Password Length: 33  MaxLength: 32");
+            "Input Password Length: 33  MaxLength: 32");
   EXPECT_EQ(r.Distributor.GetBusAddress(), 'q');
   EXPECT_EQ(r.Distributor.SetBusAddress('d'), 'd');
   EXPECT_EQ(r.Distributor.SetPassThrough(1, false, 'c'), 1);

@@ -108,19 +108,19 @@ TEST(TpMaster, RetriesEachStepThreeTimesThenFailsWithTheLastReason) {
          s[s.size() - 3] = s[s.size() - 3] == '0' ? '1' : '0';
          return s;
        },
-       "TOvraTpConnector: Checksum incorrect"},
+       "Checksum incorrect"},
       {"offset", [](const TSeenPacket& p) { return PacketText(Header(p.Get('m'), 4, 2, 2, 0), "ok"); },
-       "TOvraTpConnector: Unexpected Offset"},
+       "Unexpected Offset"},
       {"number", [](const TSeenPacket&) { return PacketText(Header(99, 2, 2, 0, 0), "ok"); },
-       "TOvraTpConnector: Unexpected MessageNumber"},
+       "Unexpected MessageNumber"},
       {"illegal", [](const TSeenPacket&) { return std::string("[m5t2c2v1:b2s=]00000000 #\n"); },
-       "TOvraTpConnector: Received illegal symbol:  "},
+       "Received illegal symbol:  "},
       {"huge_number", [](const TSeenPacket&) { return PacketText("m5t9999999999c2v1", "ok"); },
-       "TOvraTpConnector: Illegal header value"},
+       "Illegal header value"},
       {"over_long", [](const TSeenPacket&) { return "[" + std::string(21100, 'A') + "#\n"; },
-       "TOvraTpConnector: Buffer overflow on received string."},
+       "Buffer overflow on received string."},
       {"error_flag", [](const TSeenPacket& p) { return PacketText("a1m" + std::to_string(p.Get('m')) + "v1", ""); },
-       "TOvraTpConnector: Acknowledged Error."},
+       "Acknowledged Error."},
   };
   for (const TFaultCase& c : cases) {
     for (int bad : {3, 4}) {
@@ -150,7 +150,7 @@ TEST(TpMaster, ALinkClosedMidPacketEndsTheRequestWithoutRetries) {
     l.Connector.Request(5, {}, 100, out);
     ADD_FAILURE();
   } catch (const EOvraLinkError& e) {
-    EXPECT_STREQ(e.what(), "TOvraTpConnector: Problem processing Byte: Lost Connection");
+    EXPECT_STREQ(e.what(), "Problem processing Byte: Lost Connection");
   }
   EXPECT_EQ(l.Master.Packets(), 1);
   EXPECT_FALSE(l.Connector.IsConnected());
@@ -158,7 +158,7 @@ TEST(TpMaster, ALinkClosedMidPacketEndsTheRequestWithoutRetries) {
     l.Connector.Request(5, {}, 100, out);
     ADD_FAILURE();
   } catch (const EOvraLinkError& e) {
-    EXPECT_STREQ(e.what(), "TOvraTpMasterConnector: Not connected. Please reconnect.");
+    EXPECT_STREQ(e.what(), "Not connected. Please reconnect.");
   }
 }
 
@@ -169,7 +169,7 @@ TEST(TpMaster, SilentMasterTimesOutOnEveryAttempt) {
     l.Connector.Request(5, {}, 100, out);
     ADD_FAILURE();
   } catch (const EOvraLinkError& e) {
-    EXPECT_STREQ(e.what(), "TOvraTpConnector: Timeout Error. No start-symbol received.");
+    EXPECT_STREQ(e.what(), "Timeout Error. No start-symbol received.");
   }
   EXPECT_EQ(l.Master.Packets(), 4);
 }
@@ -191,7 +191,7 @@ TEST(TpMaster, RefusedConnectionAndRetrigger) {
     c.ConnectTcp("127.0.0.1", ntohs(addr.sin_port));
     ADD_FAILURE();
   } catch (const EOvraLinkError& e) {
-    EXPECT_STREQ(e.what(), "TOvraTpConnector: Network connection error: Connection refused");
+    EXPECT_STREQ(e.what(), "Network connection error: Connection refused");
   }
   EXPECT_FALSE(c.IsConnected());
   EXPECT_EQ(steps.back(), "Error while setting up connection: Connection refused");

@@ -132,7 +132,7 @@ TEST(TpModem, EachFailureShowsItsText) {
   for (const TCase& c : cases) {
     TModemLine m;
     c.Set(m.Script);
-    EXPECT_EQ(m.Dial("123", c.Pin), "TOvraTpConnector: " + c.Error) << c.Name;
+    EXPECT_EQ(m.Dial("123", c.Pin), c.Error) << c.Name;
     EXPECT_FALSE(m.Tp.IsConnected()) << c.Name;
   }
 }
@@ -156,7 +156,7 @@ TEST(TpModem, CarrierLostInThePacketEndsTheRequest) {
     m.Tp.Request(5, {}, 10, out);
     ADD_FAILURE();
   } catch (const EOvraLinkError& e) {
-    EXPECT_STREQ(e.what(), "TOvraTpConnector: Connection closed by device. NO CARRIER");
+    EXPECT_STREQ(e.what(), "Connection closed by device. NO CARRIER");
   }
   EXPECT_FALSE(m.Tp.IsConnected());
   // Between packets the same words end it as well.

@@ -91,7 +91,7 @@ TEST(RemoteSensorReads, BadBlocksFetchNoTexts) {
   rig.Answers[2] = AsText(block);
   TOvraSensorInfo info('+', &rig.DeviceTexts);
   EXPECT_EQ(ErrorOf([&] { ReadSensorInfoRemote(rig.Distributor, info, &rig.Handler); }),
-            "TOvraSensorInfo: Invalid DataSize");
+            "Invalid DataSize");
   EXPECT_TRUE(rig.Asked.empty());
   EXPECT_EQ(info.DeviceClass(), 0);
 }

@@ -98,7 +98,7 @@ TEST(SensorConstellationTest, MalformedBuffersAreRefusedAndLeaveNothing) {
       EXPECT_EQ(error, "(no error)");
       EXPECT_EQ(c.ToBuffer(), k.Bytes);
     } else {
-      EXPECT_EQ(error.rfind("TOvraSensorConstellation: ", 0), 0u) << error;
+      EXPECT_NE(error.find(" (buffer of "), std::string::npos) << error;
       EXPECT_EQ(c.SensorCount(), 0);
       EXPECT_EQ(c.DigitalInputCount(), 0);
     }

@@ -303,7 +303,7 @@ TEST_F(SensorInfoTest, ShortPiecesAndMissingAnswersAreErrors) {
         return piece;
       };
       EXPECT_EQ(ErrorOf([&] { Info.ReadInfo(Device.Conn); }),
-                "TOvraSensorInfo: Info piece at " + std::to_string(start) + " answered " + std::to_string(keep) +
+                "Info piece at " + std::to_string(start) + " answered " + std::to_string(keep) +
                     " of 16 bytes");
       ExpectZeroed();
     }
@@ -359,12 +359,12 @@ TEST_F(SensorInfoTest, MasterBlockOfTwoChannelsAndTenFeatureCharacters) {
   for (size_t n = 0; n < block.size(); ++n) {
     SCOPED_TRACE(n);
     EXPECT_EQ(ErrorOf([&] { Info.DecodeInfoBlock(TPayloadView(block.data(), n)); }),
-              "TOvraSensorInfo: Invalid DataSize");
+              "Invalid DataSize");
     ExpectZeroed();
   }
   TBytes longer = block;
   longer.push_back(0);
-  EXPECT_EQ(ErrorOf([&] { Info.DecodeInfoBlock(longer); }), "TOvraSensorInfo: Invalid DataSize");
+  EXPECT_EQ(ErrorOf([&] { Info.DecodeInfoBlock(longer); }), "Invalid DataSize");
   ExpectZeroed();
 }
 
@@ -373,19 +373,19 @@ TEST_F(SensorInfoTest, MasterBlockCountsAndClassesAreCheckedFirst) {
   TBytes block(32 + 33 * 32 + 2, 0);
   block[0] = 2;
   block[18] = 33;
-  EXPECT_EQ(ErrorOf([&] { Info.DecodeInfoBlock(block); }), "TOvraSensorInfo: ChannelCount 33 > 32");
+  EXPECT_EQ(ErrorOf([&] { Info.DecodeInfoBlock(block); }), "ChannelCount 33 > 32");
   ExpectZeroed();
   for (uint8_t cls : {0, 3, 255}) {
     block[0] = cls;
     EXPECT_EQ(ErrorOf([&] { Info.DecodeInfoBlock(block); }),
-              "TOvraSensorInfo: Unkown Device Class " + std::to_string(cls));
+              "Unkown Device Class " + std::to_string(cls));
   }
   // A feature-text length pointing past the block.
   TInfoImage img;
   img.Header(2).Smart(0, 0, 0x10, 1).Channel({});
   TBytes b = img.Block("abc");
   b[64] = 200;
-  EXPECT_EQ(ErrorOf([&] { Info.DecodeInfoBlock(b); }), "TOvraSensorInfo: Invalid DataSize");
+  EXPECT_EQ(ErrorOf([&] { Info.DecodeInfoBlock(b); }), "Invalid DataSize");
 
   // A range device block: header, device block and the 32 bytes after them.
   TInfoImage range;
@@ -396,7 +396,7 @@ TEST_F(SensorInfoTest, MasterBlockCountsAndClassesAreCheckedFirst) {
   EXPECT_EQ(Info.RangeCount(), 1);
   TBytes shortRange = range.Block();
   EXPECT_EQ(ErrorOf([&] { Info.DecodeInfoBlock(TPayloadView(shortRange.data(), 63)); }),
-            "TOvraSensorInfo: Invalid DataSize");
+            "Invalid DataSize");
 }
 
 } // namespace

@@ -365,7 +365,7 @@ TEST(SensorDirectory, DecodesCountsAndEntries) {
   std::vector<uint8_t> big(2 + 32001 * 44, 0);
   SetWord(32001, TPayloadBuffer(big), 0);
   EXPECT_EQ(message([&] { dir.DecodeDirectory(big, 1); }),
-            "TOvraSensorDirectory: Illegal FileCount 32001 received, >32000");
+            "Illegal FileCount 32001 received, >32000");
   SetWord(32000, TPayloadBuffer(big), 0);
   EXPECT_EQ(message([&] { dir.DecodeDirectory(big, 1); }), "");
   EXPECT_EQ(dir.EntryCount(), 32000);
