@@ -223,17 +223,19 @@ std::string TOvraConnection::PortText() const {
 
 std::string TOvraConnection::BusAddressName(char address) {
   switch (address) {
-    case '+': return GetLibText(64);
-    case '#': return GetLibText(65);
-    case '*': return GetLibText(66);
-    case '-': return GetLibText(67);
+    case '+': return GetLibText(lib::NoAddress);
+    case '#': return GetLibText(lib::AllAddresses);
+    case '*': return GetLibText(lib::BusMasterStar);
+    case '-': return GetLibText(lib::BusMasterDash);
     default:
-      if (address >= 'a' && address <= 'z') return GetLibText(62) + std::string(1, address);
+      if (address >= 'a' && address <= 'z') return GetLibText(lib::AddressPrefix) + std::string(1, address);
       return std::string(1, address);
   }
 }
 
-std::string TOvraConnection::BusAddressText() const { return Format(GetLibText(77), {BusAddressName(FBusAddress)}); }
+std::string TOvraConnection::BusAddressText() const {
+  return Format(GetLibText(lib::BusAddressCaption), {BusAddressName(FBusAddress)});
+}
 
 // --- watchdog -------------------------------------------------------------------------------
 

@@ -313,7 +313,7 @@ void TOvraSensorInfo::AddChannelLines() {
   for (int i = 0; i < ChannelCount(); ++i) {
     TOvraChannelDescriptor d = Channel(i);
     int dec = std::min<int>(d.Decimals, kMaxOvraDecimals);
-    std::string fmt = GetLibText(51);
+    std::string fmt = GetLibText(lib::InfoChannel);
     std::string line =
         EndsAsText(fmt)
             ? Format(fmt, {i, ChannelName(i), ConvertOvraFixValueToStr(dec, true, d.Low, FFormat),
@@ -321,33 +321,34 @@ void TOvraSensorInfo::AddChannelLines() {
             : Format(fmt, {i, ChannelName(i), dec, FixedToFloat(d.Low, dec), dec, FixedToFloat(d.High, dec), d.Unit,
                            int(d.DataSize) * 8});
     if (d.DigitCode1 != 0 || d.DigitCode2 != 0)
-      line += Format(GetLibText(52), {int(d.DigitCode1), int(d.DigitCode2)});
-    if (!IsBitSet(active, i)) line += GetLibText(53);
+      line += Format(GetLibText(lib::InfoDigitCode), {int(d.DigitCode1), int(d.DigitCode2)});
+    if (!IsBitSet(active, i)) line += GetLibText(lib::InfoNotActive);
     FInfoLines.push_back(line);
   }
 }
 
 void TOvraSensorInfo::AddRangeLines(bool withCalibrationData) {
   if (withCalibrationData) {
-    FInfoLines.push_back(Format(GetLibText(54), {int(CalibrationData(0)), int(CalibrationData(1))}));
+    FInfoLines.push_back(
+        Format(GetLibText(lib::InfoCalibrationData), {int(CalibrationData(0)), int(CalibrationData(1))}));
     if (LinearisationNumber() != 0) {
-      std::string line = Format(GetLibText(55), {int(LinearisationNumber())});
+      std::string line = Format(GetLibText(lib::InfoLinearisation), {int(LinearisationNumber())});
       for (int i = 0; i < 7; ++i) line += " " + std::to_string(LinearisationValue(i));
       FInfoLines.push_back(line);
     }
   }
-  FInfoLines.push_back(GetLibText(56) + OvraDateTimeToStr(CalibrationDate(), FFormat));
+  FInfoLines.push_back(GetLibText(lib::InfoCalibratedOn) + OvraDateTimeToStr(CalibrationDate(), FFormat));
   if (RecalibrationDate() > CalibrationDate())
-    FInfoLines.push_back(GetLibText(57) + OvraDateTimeToStr(RecalibrationDate(), FFormat));
+    FInfoLines.push_back(GetLibText(lib::InfoRecalibration) + OvraDateTimeToStr(RecalibrationDate(), FFormat));
   if (withCalibrationData) {
-    FInfoLines.push_back(GetLibText(58) + std::to_string(RangeCount()));
-    FInfoLines.push_back(GetLibText(59) + std::to_string(StandardRange()));
+    FInfoLines.push_back(GetLibText(lib::InfoRangeCount) + std::to_string(RangeCount()));
+    FInfoLines.push_back(GetLibText(lib::InfoStandardRange) + std::to_string(StandardRange()));
   }
   FInfoLines.push_back(" = ");
   for (int i = 0; i < std::min(RangeCount(), kMaxChannels); ++i) {
     TOvraRangeDescriptor r = Range(i);
     int dec = std::min<int>(r.Decimals, kMaxOvraDecimals);
-    std::string fmt = GetLibText(60);
+    std::string fmt = GetLibText(lib::InfoRange);
     FInfoLines.push_back(EndsAsText(fmt) ? Format(fmt, {i, ConvertOvraFixValueToStr(dec, true, r.Low, FFormat),
                                                         ConvertOvraFixValueToStr(dec, true, r.High, FFormat), r.Unit})
                                          : Format(fmt, {i, dec, FixedToFloat(r.Low, dec), dec,
@@ -362,20 +363,22 @@ void TOvraSensorInfo::RefreshInfoLines() {
 void TOvraSensorInfo::FillInfoLines() {
   FFilled = true;
   FInfoLines.clear();
-  FInfoLines.push_back(Format(GetLibText(44), {PartNumber()}));
+  FInfoLines.push_back(Format(GetLibText(lib::InfoPartNumber), {PartNumber()}));
   std::string prefix = SerialPrefix();
-  FInfoLines.push_back(prefix.empty() ? Format(GetLibText(46), {SerialNumber()})
-                                      : Format(GetLibText(45), {prefix, SerialNumber()}));
+  FInfoLines.push_back(prefix.empty() ? Format(GetLibText(lib::InfoSerial), {SerialNumber()})
+                                      : Format(GetLibText(lib::InfoSerialWithPrefix), {prefix, SerialNumber()}));
   const bool full = FDetailLevel == 1;
   if (full)
-    FInfoLines.push_back(Format(GetLibText(47), {int(FImage[0]), int(FImage[1]), int(FImage[2]), int(FImage[3])}));
+    FInfoLines.push_back(Format(GetLibText(lib::InfoClassification),
+                                {int(FImage[0]), int(FImage[1]), int(FImage[2]), int(FImage[3])}));
   FInfoLines.push_back(" = ");
   if (IsSmartDevice()) {
     if (full) {
-      FInfoLines.push_back(Format(GetLibText(48), {ChannelCount()}));
+      FInfoLines.push_back(Format(GetLibText(lib::InfoChannelCount), {ChannelCount()}));
       FInfoLines.push_back(
-          Format(GetLibText(49), {int(FunctionCode()), int(FeatureByteA()), int(FeatureByteB())}));
-      FInfoLines.push_back(Format(GetLibText(50), {ChannelActiveMask(), MinCodingMask(), MaxCodingMask()}));
+          Format(GetLibText(lib::InfoFunctionCoding), {int(FunctionCode()), int(FeatureByteA()), int(FeatureByteB())}));
+      FInfoLines.push_back(
+          Format(GetLibText(lib::InfoValueCoding), {ChannelActiveMask(), MinCodingMask(), MaxCodingMask()}));
       FInfoLines.push_back("=");
     }
     AddChannelLines();
