@@ -33,9 +33,16 @@ public:
 };
 
 // A file that could not be read or written.
+// The message is the system's English words (logs, plova-cli); where a
+// window tells the user in a main-table text of its own instead, textId
+// names that text (-1: none).
 class EFileError : public EOvraError {
 public:
-  explicit EFileError(const std::string& msg) : EOvraError(msg) {}
+  explicit EFileError(const std::string& msg, int textId = -1) : EOvraError(msg), FTextId(textId) {}
+  int TextId() const { return FTextId; }
+
+private:
+  int FTextId;
 };
 
 // A command line that cannot be carried out as written: a missing or

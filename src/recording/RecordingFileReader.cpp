@@ -148,7 +148,8 @@ private:
   void ReadVersion() {
     FXml.FindTag("CorvaneRecording");
     std::string version = FXml.GetRaw("RecordingVersion");
-    if (!cvrf::IsAcceptedVersion(version)) throw EFileError(GetText(txt::FileVersionIncompatible));
+    if (!cvrf::IsAcceptedVersion(version))
+      throw EFileError("Unsupported file version \"" + version + "\"", txt::FileVersionIncompatible);
     FRec->FileVersion = version;
   }
 

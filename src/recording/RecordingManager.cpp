@@ -111,8 +111,12 @@ bool TRecordingManager::Open(const std::filesystem::path& path) {
   std::unique_ptr<TRecording> r;
   try {
     r = TRecordingFileReader::ReadFile(path);
+  } catch (const EFileError& e) {
+    // A refusal with a message of its own shows that one, the reason below.
+    FQuestions.ShowError(e.TextId() >= 0 ? e.TextId() : txt::CannotOpenFile, path.string(), e.what());
+    return false;
   } catch (const std::exception& e) {
-    FQuestions.ShowError(7, path.string(), e.what());
+    FQuestions.ShowError(txt::CannotOpenFile, path.string(), e.what());
     return false;
   }
   std::error_code ec;
@@ -127,7 +131,7 @@ bool TRecordingManager::WriteFile(TRecording& r, const std::filesystem::path& pa
     TRecordingFileWriter::Save(r, path);
     return true;
   } catch (const std::exception& e) {
-    FQuestions.ShowError(18, path.string(), e.what());
+    FQuestions.ShowError(txt::FileNotSaved, path.string(), e.what());
     return false;
   }
 }

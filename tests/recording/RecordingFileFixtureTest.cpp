@@ -47,7 +47,7 @@ const std::vector<TDamaged>& DamagedCases() {
   static const std::vector<TDamaged> cases = {
       {"truncated_header", "Unknown File: not a recording file (shorter than the 80-byte header)"},
       {"bad_magic", "Unknown File: not a recording file (unknown start bytes)"},
-      {"bad_version", GetText(12)},
+      {"bad_version", "Unsupported file version \"VDRWIN_V09_E01\""},
       {"first_element_not_general", "Invalid first element in RecordingParameters"},
       {"zero_records", "Illegal RecordSize 0"},
       {"negative_records", "Corrupt recording file: record count -4"},

@@ -103,6 +103,9 @@ TEST_F(ManagerTest, OpeningTwiceSelectsAndFailureReports) {
   EXPECT_FALSE(M.Open(path.parent_path() / "missing.cvrf"));
   EXPECT_EQ(Q.Errors, std::vector<int>{7});
   EXPECT_EQ(M.Count(), 2);
+  // A file of a version this program cannot read gets its own message.
+  EXPECT_FALSE(M.Open(test::SourceDir() / "tests/recording/fixtures/cvrf/bad_version.cvrf"));
+  EXPECT_EQ(Q.Errors, (std::vector<int>{7, 12}));
 }
 
 TEST_F(ManagerTest, CloseKeepsRecordingWhenSaveIsCancelledOrFails) {

@@ -729,7 +729,7 @@ private slots:
     const fs::path folder = fs::path(qgetenv("HOME").toStdString()) / "work" / "new";
     TMessageAnswerer yes(mr::Yes);
     test::WhenModal<TOptionsSettingsForm>([&](TOptionsSettingsForm* f) {
-      f->LanguageBox()->setCurrentText("Francaise");
+      f->LanguageBox()->setCurrentText(QString::fromUtf8("Fran\u00e7ais"));
       f->FolderEdit()->setText(QString::fromStdString(folder.string()));
       f->NameIsCaptionBox()->setCurrentIndex(1);
       QTest::mouseClick(f->findChild<QLabel*>("OkLabel"), Qt::LeftButton, {}, QPoint(3, 3));

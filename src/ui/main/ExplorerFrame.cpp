@@ -18,7 +18,6 @@ namespace plova {
 
 namespace {
 
-constexpr int kRecordingsText = 226;
 
 QString WithoutHotkey(QString caption) { return caption.remove('&'); }
 
@@ -113,7 +112,7 @@ void TExplorerFrame::CopyFromItem(QLabel* label, QAction* item) {
 }
 
 void TExplorerFrame::ApplyLanguage() {
-  FRecordingsHeader->setText(QString::fromLatin1(GetText(kRecordingsText)));
+  FRecordingsHeader->setText(QString::fromLatin1(GetText(txt::ExplorerRecordings)));
   if (FFileMenu) FFileHeader->setText(WithoutHotkey(FFileMenu->title()));
   if (FViewMenu) FViewHeader->setText(WithoutHotkey(FViewMenu->title()));
 }

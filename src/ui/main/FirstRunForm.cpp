@@ -13,8 +13,6 @@ namespace plova {
 
 namespace {
 
-constexpr int kExtrasMenuText = 86;
-constexpr int kOptionsMenuText = 87;
 
 struct TChoice {
   const char* Name;
@@ -94,7 +92,7 @@ void TFirstRunForm::Choose(const std::string& code) {
     if (code != c.Code) continue;
     FTitleLabel->setText(QString::fromLatin1(c.Welcome) + QString::fromLatin1(ApplicationTitle()));
     FInfoLabel->setText(QString::fromLatin1(c.Explanation)
-                            .arg(MenuCaption(lang, kOptionsMenuText), MenuCaption(lang, kExtrasMenuText)));
+                            .arg(MenuCaption(lang, txt::OptionsMenu), MenuCaption(lang, txt::ExtrasMenu)));
   }
   // The command label speaks the chosen language.
   FOkLabel->setText(QString::fromLatin1(NormaliseLabelCaption(GetLibTextIn(lang, lib::Ok))));

@@ -70,7 +70,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTextBase = 66;
 constexpr int kMinWidth = 640;
 constexpr int kMinHeight = 380;
 constexpr int kExplorerWidth = 150;
@@ -79,11 +78,6 @@ constexpr int kMinViewWidth = 200;
 constexpr int kRetriggerMs = 10000;
 constexpr char kPlacementSection[] = "MainForm";
 constexpr char kNotBuiltLabel[] = "NotBuiltLabel";
-
-namespace msg {
-constexpr int ViewNotBuilt = 3, ResetQuestion = 14, ResetDone = 15, UncleanShutdown = 16, Changed = 128, Note = 129,
-              FirmwareFile = 130, CannotOpen = 131, DownloadRecovery = 136, NoConnection = 694, ConnectedWith = 695;
-}
 
 std::string FromQtPath(const QString& p) { return QFile::encodeName(p).toStdString(); }
 
@@ -517,7 +511,7 @@ bool TMainForm::FirstRunCheck() {
     s.SelectSection("ConnectionSettings");
     s.SetInt("AutoConnect", 0);
     s.SetString("BusAddress", "+");
-    Message(msg::UncleanShutdown, TMsgIcon::Warning, mb::Ok);
+    Message(txt::UncleanShutdown, TMsgIcon::Warning, mb::Ok);
   }
   // From here on a crash leaves WasShutDown = 0 in the file.
   if (go) FConfig->Save(false);
@@ -534,7 +528,7 @@ void TMainForm::ShowDownloadRecoveryInfo() {
     // A damaged recovery file cannot be resumed either: nothing to tell.
     return;
   }
-  const std::string text = Format(GetText(msg::DownloadRecovery),
+  const std::string text = Format(GetText(txt::DownloadRecovery),
                                   {DateTimeToStr(info.WrittenAt, SystemFormatSettings()), info.RecordingName,
                                    info.SensorId});
   if (ShowMessageDialog(text, "", TMsgIcon::Information, mb::Yes | mb::No, {}, this) == mr::No)
@@ -550,11 +544,11 @@ void TMainForm::IdleRefresh() {
   // window and the editor are refreshed here once they exist.
   if (FDeviceWindow && FDeviceWindow->isVisible()) FDeviceWindow->Refresh();
   const QString state = QString::fromLatin1(NormaliseLabelCaption(
-      FSensorNet->HasLiveConnection() ? GetText(msg::ConnectedWith) + " " + FSensorNet->DevicesText()
-                                      : GetText(msg::NoConnection)));
+      FSensorNet->HasLiveConnection() ? GetText(txt::ConnectedWith) + " " + FSensorNet->DevicesText()
+                                      : GetText(txt::NoConnection)));
   if (FConnectionStateLabel->text() != state) FConnectionStateLabel->setText(state);
   const QString changed = FRecordings->CurrentIndex() >= 0 && FRecordings->CurrentModified()
-                              ? QString::fromLatin1(GetText(msg::Changed))
+                              ? QString::fromLatin1(GetText(txt::Changed))
                               : QString();
   if (FRecordingChangedLabel->text() != changed) FRecordingChangedLabel->setText(changed);
 }
@@ -563,9 +557,9 @@ void TMainForm::IdleRefresh() {
 
 void TMainForm::ApplyLanguage() {
   SelectUiLanguage(FConfig->Language());
-  ApplyTexts(this, kTextBase);
+  ApplyTexts(this, txt::MainWindowFirst);
   for (QLabel* label : findChildren<QLabel*>(kNotBuiltLabel))
-    label->setText(QString::fromLatin1(GetText(msg::ViewNotBuilt)));
+    label->setText(QString::fromLatin1(GetText(txt::ViewNotAvailable)));
   AssignMenuMnemonics(menuBar());
   FExplorer->ApplyLanguage();
   setWindowTitle(QString::fromLatin1(ApplicationTitle()));
@@ -701,14 +695,14 @@ void TMainForm::OpenFile(const std::string& path) {
       ShowConstellationFile(path);
     } else if (ext == ".cvfwf") {
       // Firmware is installed from the device window only.
-      Message(msg::FirmwareFile, TMsgIcon::Information, mb::Ok, msg::Note);
+      Message(txt::FirmwareFile, TMsgIcon::Information, mb::Ok, txt::Note);
     } else if (ext == ".cvkpp") {
       FPendingProgramFile = path;
       x57xKpEditorItemClick();
     } else if (ext == ".cvrf" || ext == ".qrf") {
       FRecordings->OpenFile(path);
     } else {
-      Message(msg::CannotOpen, TMsgIcon::Error, mb::Ok);
+      Message(txt::CannotOpen, TMsgIcon::Error, mb::Ok);
     }
   } catch (const std::exception& e) {
     ShowMessageDialog(e.what(), "", TMsgIcon::Error, mb::Ok, {}, this);
@@ -852,9 +846,9 @@ void TMainForm::x18xViewDescriptionMenuItemClick() {
 }
 
 void TMainForm::x61xResetToStandartClick() {
-  if (Message(msg::ResetQuestion, TMsgIcon::Warning, mb::Yes | mb::No) != mr::Yes) return;
+  if (Message(txt::ResetOptionsAsk, TMsgIcon::Warning, mb::Yes | mb::No) != mr::Yes) return;
   FConfig->SetResetPending(true);
-  Message(msg::ResetDone, TMsgIcon::Information, mb::Ok);
+  Message(txt::ResetOptionsDone, TMsgIcon::Information, mb::Ok);
 }
 
 void TMainForm::x21xOptionsMenuItemClick() {
@@ -865,7 +859,7 @@ void TMainForm::x21xOptionsMenuItemClick() {
 }
 
 void TMainForm::x23xAboutMenuItemClick() {
-  ShowMessageDialog(ApplicationTitle() + " " + PLOVA_VERSION_TEXT + "\n\nWorkstation for the Ovra sensor family",
+  ShowMessageDialog(ApplicationTitle() + " " + PLOVA_VERSION_TEXT + "\n\n" + GetText(txt::AboutProduct),
                     "", TMsgIcon::Information, mb::Ok, {}, this);
 }
 

@@ -28,31 +28,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTitle = 138, kFolderText = 139, kLanguageText = 140, kEditorText = 141, kGeneralText = 142,
-              kFrameGroupText = 143, kNameCaptionText = 144, kYes = 765, kNo = 766;
-constexpr int kFolderMissing = 4, kFolderNotCreated = 5, kFolderNotWritable = 6;
 constexpr char kEditorSection[] = "KpEditorOptions";
 
-const char* const kLanguageNames[] = {"English", "Deutsch", "Francaise"};
+// Each language by its own name (UTF-8).
+struct TLanguageChoice {
+  const char* Code;
+  const char* Name;
+};
+constexpr TLanguageChoice kLanguages[] = {{"en", "English"}, {"de", "Deutsch"}, {"fr", "Fran\u00e7ais"}};
 
 QString Text(int id) { return QString::fromLatin1(GetText(id)); }
 
-std::string LanguageName(const std::string& code) {
-  if (code == "de") return "Deutsch";
-  if (code == "fr") return "Francaise";
-  return "English";
+QString LanguageName(const std::string& code) {
+  for (const TLanguageChoice& l : kLanguages)
+    if (code == l.Code) return QString::fromUtf8(l.Name);
+  return QString::fromUtf8(kLanguages[0].Name);
 }
 
 std::string LanguageCodeOf(const QString& name) {
-  if (name == "Deutsch") return "de";
-  if (name == "Francaise") return "fr";
-  return "en";
+  for (const TLanguageChoice& l : kLanguages)
+    if (name == QString::fromUtf8(l.Name)) return l.Code;
+  return kLanguages[0].Code;
 }
 
 QComboBox* YesNoBox(QWidget* parent, const char* name, bool value) {
   auto* box = new QComboBox(parent);
   box->setObjectName(name);
-  box->addItems({Text(kNo), Text(kYes)});
+  box->addItems({Text(txt::No), Text(txt::Yes)});
   box->setCurrentIndex(value ? 1 : 0);
   return box;
 }
@@ -67,7 +69,7 @@ TOptionsSettingsForm::TOptionsSettingsForm(TApplicationConfig& config, QWidget* 
   auto* top = new QWidget(this);
   top->setObjectName("TopPanel");
   auto* topLayout = new QHBoxLayout(top);
-  auto* title = new QLabel(Text(kTitle), top);
+  auto* title = new QLabel(Text(txt::OptionsTitle), top);
   title->setObjectName("TitleLabel");
   topLayout->addWidget(title);
 
@@ -86,7 +88,7 @@ TOptionsSettingsForm::TOptionsSettingsForm(TApplicationConfig& config, QWidget* 
   FList->setFocusPolicy(Qt::NoFocus);
   mainLayout->addWidget(FList);
 
-  const int keys[6] = {kGeneralText, kLanguageText, kFolderText, kEditorText, kNameCaptionText, kFrameGroupText};
+  const int keys[6] = {txt::OptionsGeneral, txt::OptionsLanguage, txt::OptionsFolder, txt::OptionsEditor, txt::OptionsNameCaption, txt::OptionsFrameGroup};
   for (int row = 0; row < 6; ++row) {
     auto* key = new QTableWidgetItem(Text(keys[row]));
     if (row == 0 || row == 3) {
@@ -99,8 +101,8 @@ TOptionsSettingsForm::TOptionsSettingsForm(TApplicationConfig& config, QWidget* 
 
   FLanguage = new QComboBox(FList);
   FLanguage->setObjectName("LanguageBox");
-  for (const char* n : kLanguageNames) FLanguage->addItem(n);
-  FLanguage->setCurrentText(QString::fromLatin1(LanguageName(FConfig.Language())));
+  for (const TLanguageChoice& l : kLanguages) FLanguage->addItem(QString::fromUtf8(l.Name));
+  FLanguage->setCurrentText(LanguageName(FConfig.Language()));
   FList->setCellWidget(1, 1, FLanguage);
 
   auto* folderCell = new QWidget(FList);
@@ -162,19 +164,19 @@ void TOptionsSettingsForm::BrowseFolder() {
 bool TOptionsSettingsForm::CheckFolder(const std::string& folder) {
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) {
-    const int answer = ShowMessageDialog(Format(GetText(kFolderMissing), {folder}), "", TMsgIcon::Warning,
+    const int answer = ShowMessageDialog(Format(GetText(txt::FolderMissingAsk), {folder}), "", TMsgIcon::Warning,
                                          mb::Yes | mb::No | mb::Cancel, {}, this);
     if (answer == mr::Cancel) return false;
     if (answer == mr::Yes) {
       fs::create_directories(folder, ec);
       if (!fs::is_directory(folder, ec)) {
-        ShowMessageDialog(Format(GetText(kFolderNotCreated), {folder}), "", TMsgIcon::Error, mb::Ok, {}, this);
+        ShowMessageDialog(Format(GetText(txt::FolderNotCreated), {folder}), "", TMsgIcon::Error, mb::Ok, {}, this);
         return false;
       }
     }
   }
   if (!CanCreateFilesIn(folder)) {
-    ShowMessageDialog(Format(GetText(kFolderNotWritable), {folder}), "", TMsgIcon::Error, mb::Ok, {}, this);
+    ShowMessageDialog(Format(GetText(txt::FolderNotWritable), {folder}), "", TMsgIcon::Error, mb::Ok, {}, this);
     return false;
   }
   return true;
