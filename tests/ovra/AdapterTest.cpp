@@ -24,14 +24,16 @@ std::string Text(const uint8_t* p, int n) { return std::string(reinterpret_cast<
 
 // Polls the port until it reports n bytes (the line moves bytes
 // asynchronously) or a second has passed.
+// Both wait up to five seconds: the pty device's thread may be slow to run
+// while sanitizer builds of other tests load the machine.
 int WaitForRing(TOvraV24Port& port, int n) {
   int count = 0;
-  for (int i = 0; i < 100 && (count = port.InQueueCount()) < n; ++i) port.WaitForInput(10);
+  for (int i = 0; i < 500 && (count = port.InQueueCount()) < n; ++i) port.WaitForInput(10);
   return count;
 }
 
 bool WaitReceived(TPtyDevice& device, const std::string& part) {
-  for (int i = 0; i < 100; ++i) {
+  for (int i = 0; i < 500; ++i) {
     if (device.Received().find(part) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

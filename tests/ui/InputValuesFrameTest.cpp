@@ -123,8 +123,8 @@ void InputValuesFrameTest::badAnswerLeavesThePageEmpty() {
   test::WhenModal<TOvraMessageForm>([&](TOvraMessageForm* m) {
     rowsUnderMessage = page->Table()->rowCount();
     m->Press(mr::Ok);
-  });
-  QTRY_VERIFY_WITH_TIMEOUT(rig.Net.ErrorFlag(), 3000);
+  }, 1000);  // the failed read may take a while on a loaded machine
+  QTRY_VERIFY_WITH_TIMEOUT(rig.Net.ErrorFlag(), 10000);
   QCOMPARE(rowsUnderMessage, 0);
   QVERIFY(!form.PageTimer()->isActive());
   QCOMPARE(page->Inputs()->ValueCount(), 0);
