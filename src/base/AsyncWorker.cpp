@@ -11,6 +11,7 @@ TAsyncWorker::~TAsyncWorker() { Stop(); }
 void TAsyncWorker::Start(std::function<int()> job, std::function<void(int)> done, int failed) {
   JoinFinished();
   ClearAbort();
+  SetLastError("");
   FActive = true;
   std::weak_ptr<int> alive = FAlive;
   FThread = std::thread([this, alive, failed, job = std::move(job), done = std::move(done)]() mutable {
@@ -19,8 +20,8 @@ void TAsyncWorker::Start(std::function<int()> job, std::function<void(int)> done
     try {
       result = job();
     } catch (const std::exception& e) {
-      // The owner reads the reason after the completion; keep the job's own
-      // text when it set one before raising.
+      // The owner reads the reason after the completion; a job that set its
+      // own text before raising keeps it.
       if (LastError().empty()) SetLastError(e.what());
     }
     PostToMainThread([this, alive, result, done = std::move(done)]() mutable {

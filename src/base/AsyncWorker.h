@@ -35,7 +35,7 @@ public:
   // with the job's answer on the UI thread; the worker counts as active until
   // done has been called. The abort flag is cleared here, not on the thread,
   // so an abort asked for right after the start is not lost. A job that
-  // raises answers `failed` (the job keeps its own reason in LastError).
+  // raises answers `failed`, its reason in LastError (cleared here).
   // Precondition: not active (the owner raises its own message first).
   void Start(std::function<int()> job, std::function<void(int)> done, int failed = 0);
   bool IsActive() const { return FActive.load(); }

@@ -120,7 +120,6 @@ int TOvraTpMasterConnector::RunRequest(int number, const uint8_t* request, int64
 
 void TOvraTpMasterConnector::StartRequest(int number, std::vector<uint8_t> request, int maxAnswer, int startOffset) {
   if (FWorker.IsActive()) throw EOvraLinkError("Asynchron Transfer still active!");
-  FWorker.SetLastError("");
   FAsyncAnswer.clear();
   FAsyncReceived = startOffset;
   FWorker.Start(

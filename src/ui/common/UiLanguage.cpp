@@ -17,9 +17,7 @@ void SelectUiLanguage(const std::string& code) {
   // Qt's own dialogs write dates, sizes and file types by the default
   // locale: it follows the chosen language, as their words do. The
   // program's own number and date formats keep reading the system's.
-  QLocale::setDefault(lang == TLanguage::German   ? QLocale(QLocale::German, QLocale::Germany)
-                      : lang == TLanguage::French ? QLocale(QLocale::French, QLocale::France)
-                                                  : QLocale(QLocale::English, QLocale::UnitedStates));
+  QLocale::setDefault(QLocale(QString::fromLatin1(LanguageCode(lang))));
   const QString wanted = lang == TLanguage::English ? QString() : QString("qtbase_") + LanguageCode(lang);
   if (installed && installed->objectName() == wanted) return;
   if (installed) {
