@@ -1,0 +1,55 @@
+#pragma once
+// The minimum and maximum of any run of samples in time proportional to the
+// number of pixel columns, not of samples: each level halves the one below
+// (level 0 holds the pairs of 64 samples), so a query takes the raw
+// samples at its two ends and whole blocks in between. Built once per
+// sample array, lazily, and rebuilt when the array changed (its size or its
+// generation counter); it adds well under a tenth of the raw samples.
+//
+// Samples without value (kVdr3NoValue) take no part in a minimum or maximum.
+// Plain C++; the UI thread.
+
+#include "recording/SampleArray.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace plova {
+
+// Minimum and maximum of a run; Empty when the run holds no value.
+struct TMinMax {
+  int32_t Min = 0, Max = 0;
+  bool Empty = true;
+};
+
+class TMinMaxPyramid {
+public:
+  explicit TMinMaxPyramid(const TSampleArray& samples);
+  // Minimum and maximum of samples[first, last) (clipped to the array).
+  TMinMax Query(const TSampleArray& samples, int64_t first, int64_t last) const;
+  // Whether it still describes samples.
+  bool Describes(const TSampleArray& samples) const;
+  size_t MemoryBytes() const;
+
+private:
+  size_t FSize = 0;
+  uint64_t FGeneration = 0;
+  std::vector<std::vector<TMinMax>> FLevels;
+};
+
+// The pyramids of one recording's arrays, made on first use.
+class TMinMaxCache {
+public:
+  // The pyramid of samples, built now when missing or outdated.
+  const TMinMaxPyramid& For(const TSampleArray& samples);
+  void Clear() { FPyramids.clear(); }
+  size_t MemoryBytes() const;
+
+private:
+  std::map<const TSampleArray*, std::unique_ptr<TMinMaxPyramid>> FPyramids;
+};
+
+} // namespace plova
