@@ -115,6 +115,26 @@ public:
   std::string ChannelCaption(int channel) const;
 
 protected:
+  // A recording with its parts is attached.
+  bool HasData() const;
+  // channel names a channel of the attached recording.
+  bool IsChannel(int channel) const;
+  // A time of the time axis: seconds (or record index) and, with sub-times,
+  // the sub-second part in 0.1 ms (-1 without).
+  struct TTimePoint {
+    int64_t Seconds;
+    int SubTime;
+  };
+  TTimePoint TimeAtFraction(double fraction) const;
+  // The visible time span, at least the smallest one a view range has.
+  int64_t TimeSpan() const;
+  // A time of the time axis as its labels and readouts show it.
+  std::string TimeTextAt(int64_t t, int subTime) const;
+  // A span of an axis (channel, or -1 for time) given as a fraction of it.
+  std::string SpanText(int axis, double fraction) const;
+  // round(size · (raw − low) / (high − low)) in the channel's current range.
+  int RangePixel(int channel, int32_t raw, int size) const;
+
   TRecording* FRecording = nullptr;
   int FChannelCount = 0, FRecordCount = 0;
   int FWidth = 1, FHeight = 1;

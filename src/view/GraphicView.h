@@ -169,6 +169,18 @@ public:
   std::function<void()> OnToolChange;
 
 private:
+  // Switches an active tool off (as choosing it again does).
+  void ToolsOff();
+  // The visible channels and the X-axis channel.
+  std::vector<int> ScaledChannels() const;
+  // A raw range widened to a nice one at ScaleRaster.
+  void SetScaledRange(int channel, int64_t lo, int64_t hi);
+  // A physical range shared by the channels of one unit, in this channel's raw units.
+  void SetTogetherRange(int channel, double physLo, double physHi);
+  // ZoomAxis without marking the view changed.
+  void ZoomRange(int axis, double factor, double shift);
+  bool IsRemark(int index) const;
+
   TSelection FSelection;
   int FFirstCursor = 0, FSecondCursor = 0;
   int FToolMode = tmNone;
