@@ -1,6 +1,7 @@
 #include "recording/SampleArray.h"
 
 #include <algorithm>
+#include <atomic>
 #include <ostream>
 
 namespace plova {
@@ -12,7 +13,46 @@ bool FitsNarrow(int32_t v) { return v == kVdr3NoValue || (v > INT16_MIN && v <= 
 
 int16_t ToNarrow(int32_t v) { return v == kVdr3NoValue ? INT16_MIN : static_cast<int16_t>(v); }
 
+// Whole new contents count up in the high 32 bits; single entry changes
+// count up in the low bits of their array's number. Arrays of different
+// recordings may be filled on different threads, so the counter is atomic.
+std::atomic<uint64_t> gContentCount{0};
+
 } // namespace
+
+void TSampleArray::NewContent() { FGeneration = (gContentCount.fetch_add(1, std::memory_order_relaxed) + 1) << 32; }
+
+TSampleArray::TSampleArray(const TSampleArray& other)
+    : FWide(other.FWide), FNarrowValues(other.FNarrowValues), FWideValues(other.FWideValues) {
+  NewContent();
+}
+
+TSampleArray::TSampleArray(TSampleArray&& other) noexcept
+    : FWide(other.FWide), FNarrowValues(std::move(other.FNarrowValues)), FWideValues(std::move(other.FWideValues)) {
+  NewContent();
+  other.NewContent();
+}
+
+TSampleArray& TSampleArray::operator=(const TSampleArray& other) {
+  if (this == &other) return *this;
+  FWide = other.FWide;
+  FNarrowValues = other.FNarrowValues;
+  FWideValues = other.FWideValues;
+  NewContent();
+  return *this;
+}
+
+TSampleArray& TSampleArray::operator=(TSampleArray&& other) noexcept {
+  if (this == &other) return *this;
+  FWide = other.FWide;
+  FNarrowValues = std::move(other.FNarrowValues);
+  FWideValues = std::move(other.FWideValues);
+  other.FNarrowValues.clear();
+  other.FWideValues.clear();
+  NewContent();
+  other.NewContent();
+  return *this;
+}
 
 TSampleArray::TSampleArray(std::initializer_list<int32_t> values) {
   assign(values.size(), 0);
@@ -21,6 +61,7 @@ TSampleArray::TSampleArray(std::initializer_list<int32_t> values) {
 }
 
 void TSampleArray::Set(size_t i, int32_t v) {
+  ++FGeneration;
   if (!FWide && !FitsNarrow(v)) Widen();
   if (FWide)
     FWideValues[i] = v;
@@ -29,6 +70,7 @@ void TSampleArray::Set(size_t i, int32_t v) {
 }
 
 void TSampleArray::assign(size_t n, int32_t v) {
+  NewContent();
   FWide = !FitsNarrow(v);
   if (FWide) {
     FNarrowValues = {};
@@ -40,6 +82,7 @@ void TSampleArray::assign(size_t n, int32_t v) {
 }
 
 void TSampleArray::Widen() {
+  NewContent();
   FWideValues.resize(FNarrowValues.size());
   const auto& self = *this;
   for (size_t i = 0; i < FNarrowValues.size(); ++i) FWideValues[i] = self[i];
@@ -54,6 +97,7 @@ std::vector<int32_t> TSampleArray::ToVector() const {
 }
 
 int16_t* TSampleArray::OverwriteNarrow(size_t n) {
+  NewContent();
   FWide = false;
   FWideValues = {};
   FNarrowValues.resize(n);
@@ -61,6 +105,7 @@ int16_t* TSampleArray::OverwriteNarrow(size_t n) {
 }
 
 int32_t* TSampleArray::OverwriteWide(size_t n) {
+  NewContent();
   FWide = true;
   FNarrowValues = {};
   FWideValues.resize(n);

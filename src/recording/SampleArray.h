@@ -6,6 +6,10 @@
 // entries the first time a value does not fit. A recording of 16-bit
 // channels so takes in memory what its samples take on disk, and the file
 // reader fills it with one block read per array.
+// Every change bumps a generation number, so caches built from the samples
+// (the graph's min/max pyramids) see edits. A copy or a whole new content
+// takes a number no other content had, so two arrays that report the same
+// generation hold the same samples.
 // Not thread-safe; the owner's thread.
 
 #include "base/Vdr3Utils.h"
@@ -39,6 +43,10 @@ public:
   TSampleArray() = default;
   explicit TSampleArray(size_t n) { assign(n, 0); }
   TSampleArray(std::initializer_list<int32_t> values);
+  TSampleArray(const TSampleArray& other);
+  TSampleArray(TSampleArray&& other) noexcept;
+  TSampleArray& operator=(const TSampleArray& other);
+  TSampleArray& operator=(TSampleArray&& other) noexcept;
 
   size_t size() const { return FWide ? FWideValues.size() : FNarrowValues.size(); }
   bool empty() const { return size() == 0; }
@@ -52,6 +60,9 @@ public:
   void Set(size_t i, int32_t v);
   // n entries of v.
   void assign(size_t n, int32_t v);
+
+  // Changes with every change of the entries (see the top of this file).
+  uint64_t Generation() const { return FGeneration; }
 
   // Whether entries are 32-bit now.
   bool IsWide() const { return FWide; }
@@ -74,10 +85,13 @@ public:
 
 private:
   void Widen();
+  // A generation no content had before.
+  void NewContent();
 
   bool FWide = false;
   std::vector<int16_t> FNarrowValues;
   std::vector<int32_t> FWideValues;
+  uint64_t FGeneration = 0;
 };
 
 } // namespace plova

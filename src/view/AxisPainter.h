@@ -6,9 +6,12 @@
 //
 // QtGui; the UI thread.
 
+#include "view/CommonView.h"
+
+#include <QFont>
+
 #include <string>
 
-class QFont;
 class QPainter;
 class QSize;
 
@@ -18,6 +21,17 @@ class TGraphicView;
 
 // The screen font of graph labels (Arial 8 or its substitute).
 QFont GraphFont();
+
+// Text sizes of a font for the view's label steps.
+class TFontMeasure final : public ITextMeasure {
+public:
+  explicit TFontMeasure(const QFont& font) : FFont(font) {}
+  int TextWidth(const std::string& latin1) const override;
+  int TextHeight() const override;
+
+private:
+  QFont FFont;
+};
 
 // --- X axis (a strip above the plot)
 int XAxisHeight(const QFont& font);

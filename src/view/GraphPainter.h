@@ -9,6 +9,7 @@
 //
 // QtGui; the UI thread (or the command line's thread with a QGuiApplication).
 
+#include <cstdint>
 #include <functional>
 
 class QImage;
@@ -19,9 +20,32 @@ namespace plova {
 class TGraphicView;
 class TMinMaxCache;
 
+// --- the clipping of curve segments to the plot 0…width × 0…height
+struct TPlotPoint {
+  int X = 0, Y = 0;
+  friend bool operator==(const TPlotPoint&, const TPlotPoint&) = default;
+};
+// 16 for a missing point (either coordinate kNoPixel); otherwise 8 left of
+// the plot or 2 right of it, or'ed with 1 above or 4 below; 0 inside.
+int PlotOutcode(const TPlotPoint& p, int width, int height);
+// Shortens the segment a–b to the part drawn inside the plot: an end
+// outside moves to the segment's crossing with the plot border, tried on the
+// sides that end lies beyond in the order top, left, bottom, right (the
+// first crossing within the plot wins). Answers false when nothing is drawn:
+// a missing end, both ends beyond one side, or no crossing.
+bool ClipSegment(TPlotPoint& a, TPlotPoint& b, int width, int height);
+
+// Whether a channel with count visible records is drawn as per-column
+// envelope (else as polyline): only line style on the time axis, and only
+// from about two records per pixel column on.
+bool DrawsEnvelope(int64_t count, int width, int style, bool xIsChannel);
+
 class TGraphPainter {
 public:
   TGraphPainter(TGraphicView& view, TMinMaxCache& cache) : FView(view), FCache(cache) {}
+
+  // The colour the plot is filled with before the grid (the control colour).
+  void SetBackground(uint32_t rgb) { FBackground = rgb; }
 
   // Grid, curves and whiskers into image, which must be (Width()+1) ×
   // (Height()+1) device-independent pixels of the view (its device-pixel
@@ -35,6 +59,7 @@ public:
 private:
   TGraphicView& FView;
   TMinMaxCache& FCache;
+  uint32_t FBackground = 0xFFFFFF;
 };
 
 } // namespace plova

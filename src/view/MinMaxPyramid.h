@@ -34,10 +34,18 @@ public:
   bool Describes(const TSampleArray& samples) const;
   size_t MemoryBytes() const;
 
+  // Samples per block of the lowest level.
+  static constexpr int64_t kBlock = 64;
+
 private:
   size_t FSize = 0;
   uint64_t FGeneration = 0;
-  std::vector<std::vector<TMinMax>> FLevels;
+  bool FWide = false;
+  // Per level the (minimum, maximum) pairs one after the other, in the
+  // array's own entry width so the pyramid stays small; a block without any
+  // value has its maximum below its minimum.
+  std::vector<std::vector<int16_t>> FNarrowLevels;
+  std::vector<std::vector<int32_t>> FWideLevels;
 };
 
 // The pyramids of one recording's arrays, made on first use.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace plova;
 
 // Stored 16-bit while every value fits, the marker as -32768 (the file's
@@ -41,4 +43,39 @@ TEST(SampleArray, NarrowEntriesAreTheFileForm) {
   wide[1] = 7;
   EXPECT_TRUE(wide.IsWide());
   EXPECT_EQ(a, wide);
+}
+
+// Caches built from the samples compare generations: every change gives a
+// new one, and two arrays with the same generation hold the same samples
+// (a copy changed afterwards must not look like its original changed the
+// same way).
+TEST(SampleArray, EveryChangeGivesANewGeneration) {
+  TSampleArray a(4);
+  std::vector<uint64_t> seen{a.Generation()};
+  auto changed = [&](const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), a.Generation()), 0);
+    seen.push_back(a.Generation());
+  };
+  a.Set(0, 5);
+  changed("Set");
+  a[1] = 6;
+  changed("entry assignment");
+  a[2] = 70000;
+  changed("widening");
+  a.assign(3, 1);
+  changed("assign");
+  a.OverwriteNarrow(3)[0] = 2;
+  changed("OverwriteNarrow");
+  a.OverwriteWide(3)[0] = 2;
+  changed("OverwriteWide");
+
+  TSampleArray b = a;
+  b.Set(0, 9);
+  a.Set(0, 8);
+  EXPECT_NE(a.Generation(), b.Generation());
+  TSampleArray c;
+  c = std::move(b);
+  EXPECT_NE(c.Generation(), a.Generation());
+  EXPECT_EQ(c[0], 9);
 }
