@@ -451,6 +451,25 @@ private slots:
     QCOMPARE(form.TextMemo()->toPlainText(), QString("%T: %V"));
   }
 
+  // With a channel as the X axis a new remark is never anchored and starts
+  // without text; the X channel cannot be its channel.
+  void RemarkOnAChannelAxis() {
+    auto r = MakeRecording();
+    r->XAxisIndex = 0;
+    TGraphicView view;
+    view.SetRecording(r.get());
+    TRemarkToolForm form(view, -1, 0, 0);
+    QVERIFY(!form.AnchorBox()->isChecked());
+    QVERIFY(!form.AnchorBox()->isEnabled());
+    QCOMPARE(form.TextMemo()->toPlainText(), QString());
+    QVERIFY(!(form.ChannelList()->item(0)->flags() & Qt::ItemIsEnabled));
+    form.TextMemo()->setPlainText("free");
+    form.OkLabelClick();
+    QCOMPARE(r->Remarks.size(), size_t(1));
+    QVERIFY(!r->Remarks[0].IsAnchored);
+    QCOMPARE(r->Remarks[0].XAxisIndex, 0);
+  }
+
   // OK adds the remark with its look; the presets come from the view and
   // "Set style as default" goes back there.
   void RemarkIsAddedAndStyleBecomesDefault() {

@@ -31,6 +31,11 @@ constexpr int kLargestSize = 60;
 constexpr int kDefaultSize = 8;
 constexpr int kLargestListedSize = 18;
 constexpr int kNewBoxWidth = 100;
+constexpr int kListedChannelRows = 6;  // more channels wrap into a second column
+
+std::string WithUnit(const std::string& value, const std::string& unit) {
+  return unit.empty() ? value : value + " " + unit;
+}
 
 QCheckBox* CheckBox(QWidget* parent, const char* name) {
   auto* b = new QCheckBox(parent);
@@ -107,6 +112,8 @@ TRemarkToolForm::TRemarkToolForm(TGraphicView& view, int index, int x, int y, QW
   ApplyTexts(this, txt::RemarkFirst);
   StyleClickableLabels({preset, FDelete});
   BuildChannelList();
+  const int row = std::max(FChannels->sizeHintForRow(0), FChannels->fontMetrics().height());
+  FChannels->setFixedHeight(kListedChannelRows * row + 2 * FChannels->frameWidth() + 2);
   ShowRemark();
   connect(FChannels, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) { ChannelChanged(item); });
   connect(FAnchor, &QCheckBox::toggled, this, [this](bool on) { AnchorToggled(on); });
@@ -210,9 +217,9 @@ void TRemarkToolForm::AnchorToggled(bool on) {
 void TRemarkToolForm::UpdateValueLine() {
   const auto& tb = *FRecording.TimeBase;
   const int record = std::clamp(FAnchorRecord, tb.FirstVisibleIndex, std::max(tb.FirstVisibleIndex, tb.LastVisibleIndex));
-  std::string line = FView.XValueText(record) + " " + FView.XUnitText();
+  std::string line = WithUnit(FView.XValueText(record), FView.XUnitText());
   const int c = CheckedChannel();
-  if (c >= 0) line += ": " + FView.ValueText(c, record) + " " + FView.ChannelUnit(c);
+  if (c >= 0) line += ": " + WithUnit(FView.ValueText(c, record), FView.ChannelUnit(c));
   FValue->setText(L1(line));
 }
 

@@ -219,6 +219,9 @@ QWidget* TSettingsForm::BuildGeneralPage() {
   FTimeLo = Edit(page, "TimeLoEdit", TimeValueText(r, r.TimeBase->LoRange, FFormat));
   FTimeHi = Edit(page, "TimeHiEdit", TimeValueText(r, r.TimeBase->HiRange, FFormat));
   AddRangeRow(grid, 2, "x11xCurrentTimeLabel", FTimeLo, FTimeHi, std::string());
+  // A date and time fits without scrolling.
+  for (QLineEdit* e : {FTimeLo, FTimeHi})
+    e->setMinimumWidth(e->fontMetrics().horizontalAdvance(e->text() + "00") + 2 * kStandardMargin);
 
   FWithDate = new QCheckBox(page);
   FWithDate->setObjectName("x13xWithDateCheckBox");
