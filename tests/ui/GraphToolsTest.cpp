@@ -199,16 +199,50 @@ private slots:
     QVERIFY(TopLevel<TNavigatorForm>() == form);
   }
 
+  void RemarkBoxFollowsTheMouse() {
+    TRemarkData r;
+    r.RemarkId = FRecording->NextRemarkId();
+    r.XAxisIndex = -1;
+    r.Comment = "remark";
+    r.BoxWidth = 80;
+    r.FontSize = 8;
+    FView->PutRemark(r, -1);
+    FView->MoveRemark(0, 40, 40);
+    Use(tmRemark);
+    FGraph->grab();  // the painter stores where the box is
+    const TPixelRect box = FView->RemarkBox(0);
+    QCOMPARE(box.Right - box.Left, 80 + 8);
+
+    Drag(QPoint(box.Left + 10, box.Top + 5), QPoint(box.Left + 60, box.Top + 25));
+    FGraph->grab();
+    QCOMPARE(FView->RemarkBox(0), (TPixelRect{box.Left + 50, box.Top + 20, box.Right + 50, box.Bottom + 20}));
+
+    // Dragged narrower than 30 pixels, the box keeps 30.
+    const TPixelRect moved = FView->RemarkBox(0);
+    Drag(QPoint(moved.Right - 2, moved.Top + 5), QPoint(moved.Left + 10, moved.Top + 5));
+    QCOMPARE(FRecording->Remarks[0].BoxWidth, 22);
+    FGraph->grab();
+    QCOMPARE(FView->RemarkBox(0).Right - FView->RemarkBox(0).Left, 30);
+  }
+
   void ToolMarksAreDrawnOverTheCachedPicture() {
     Use(tmRuler);
     QTest::mouseClick(FGraph.get(), Qt::LeftButton, {}, QPoint(60, 30));
     QCOMPARE(FView->Selection().X1, 60);
     const QImage shown = FGraph->grab().toImage();
     const QImage cached = FGraph->CachedImage();
+    // The picture has a pixel per device pixel, so curves stay sharp on a
+    // scaled screen.
+    const qreal ratio = FGraph->devicePixelRatioF();
+    QCOMPARE(cached.devicePixelRatio(), ratio);
+    QCOMPARE(cached.size(), FGraph->size() * ratio);
+    const auto pixel = [ratio](const QImage& image, int x, int y) {
+      return image.pixel(static_cast<int>(x * ratio), static_cast<int>(y * ratio)) & 0xFFFFFF;
+    };
     // The cross-hair inverts the picture beneath it.
-    QCOMPARE(shown.pixelColor(60, 80).rgb() & 0xFFFFFF, ~cached.pixelColor(60, 80).rgb() & 0xFFFFFF);
-    QCOMPARE(shown.pixelColor(150, 30).rgb() & 0xFFFFFF, ~cached.pixelColor(150, 30).rgb() & 0xFFFFFF);
-    QCOMPARE(shown.pixelColor(150, 80), cached.pixelColor(150, 80));
+    QCOMPARE(pixel(shown, 60, 80), ~pixel(cached, 60, 80) & 0xFFFFFF);
+    QCOMPARE(pixel(shown, 150, 30), ~pixel(cached, 150, 30) & 0xFFFFFF);
+    QCOMPARE(pixel(shown, 150, 80), pixel(cached, 150, 80));
     QVERIFY(FGraph->HandleKey(Qt::Key_Right, Qt::NoModifier));
     QCOMPARE(FView->Selection().X1, 61);
   }

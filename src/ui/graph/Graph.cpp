@@ -62,7 +62,12 @@ void PaintOverlay(QPainter& p, const std::vector<TOverlayItem>& items) {
   p.restore();
 }
 
-bool ToolHasWindow(int mode) { return mode == tmTracker || mode == tmDeltaTracker || mode == tmNavigator; }
+// A tool whose window is open stays over view changes.
+bool HasOpenWindow(const TGraphTool* tool) {
+  if (const auto* tracker = dynamic_cast<const TTracker*>(tool)) return tracker->Window();
+  if (const auto* navigator = dynamic_cast<const TNavigator*>(tool)) return navigator->Window();
+  return false;
+}
 
 } // namespace
 
@@ -94,7 +99,7 @@ void TGraph::WithTool(const std::function<void(TGraphTool&)>& f) {
 
 void TGraph::CreateTool() {
   const int mode = FView.ToolMode();
-  if (FTool && mode == FToolMode && ToolHasWindow(mode)) {
+  if (FTool && mode == FToolMode && HasOpenWindow(FTool.get())) {
     WithTool([](TGraphTool& t) { t.ViewChanged(); });
     return;
   }
@@ -154,8 +159,11 @@ void TGraph::paintEvent(QPaintEvent*) {
   FPainting = true;
   DrawIfChanged();
   if (!FDisplacement.isNull()) p.fillRect(rect(), Qt::white);
-  p.drawImage(FDisplacement, FImage);
+  // The hand moves the remarks with the picture.
+  p.translate(FDisplacement);
+  p.drawImage(0, 0, FImage);
   TGraphPainter(FView, FCache).DrawRemarks(p);
+  p.resetTransform();
   std::vector<TOverlayItem> items;
   WithTool([&](TGraphTool& t) {
     t.PaintOverlay();
