@@ -8,13 +8,16 @@
 #include "recording/Recording.h"
 #include "ui/graph/Graph.h"
 #include "ui/graph/NavigatorForm.h"
+#include "ui/graph/RemarkToolForm.h"
 #include "ui/graph/TrackerForm.h"
 #include "view/GraphicView.h"
 #include "view/MinMaxPyramid.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <memory>
 
@@ -223,6 +226,30 @@ private slots:
     QCOMPARE(FRecording->Remarks[0].BoxWidth, 22);
     FGraph->grab();
     QCOMPARE(FView->RemarkBox(0).Right - FView->RemarkBox(0).Left, 30);
+  }
+
+  void NewRemarkOnARecordBasedAxisIsNotAnchored() {
+    FRecording->XAxisIndex = 1;
+    FView->RebuildVisibleChannels();
+    Use(tmRemark);
+    bool anchorOffered = true;
+    QString startText = "?";
+    test::WhenModal<TRemarkToolForm>([&](TRemarkToolForm* form) {
+      anchorOffered = form->AnchorBox()->isEnabled() || form->AnchorBox()->isChecked();
+      startText = form->TextMemo()->toPlainText();
+      form->TextMemo()->setPlainText("hello");
+      form->OkLabelClick();
+    });
+    QTest::mouseClick(FGraph.get(), Qt::LeftButton, {}, QPoint(120, 60));
+    QVERIFY(!anchorOffered);
+    QCOMPARE(startText, QString());
+    QCOMPARE(FRecording->Remarks.size(), size_t(1));
+    const TRemarkData& r = FRecording->Remarks[0];
+    QVERIFY(!r.IsAnchored);
+    QCOMPARE(r.XAxisIndex, 1);
+    QCOMPARE(r.Comment, std::string("hello"));
+    QCOMPARE(FView->PlaceRemark(0).X, 120);
+    QCOMPARE(FView->PlaceRemark(0).Y, 60);
   }
 
   void ToolMarksAreDrawnOverTheCachedPicture() {

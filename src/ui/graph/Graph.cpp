@@ -1,5 +1,6 @@
 #include "ui/graph/Graph.h"
 
+#include "ui/graph/GraphDialogs.h"
 #include "ui/graph/NavigatorForm.h"
 #include "ui/graph/ToolCursors.h"
 #include "ui/graph/ToolKeys.h"
@@ -77,6 +78,9 @@ TGraph::TGraph(TGraphicView& view, TMinMaxCache& cache, QWidget* parent)
   setFont(GraphFont());
   setMouseTracking(true);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  RemarkEditor = [this](int index, int x, int y, const QPoint& screenPos) {
+    return RemarkDialog(this, FView, index, x, y, screenPos);
+  };
 }
 
 TGraph::~TGraph() {

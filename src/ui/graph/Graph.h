@@ -48,7 +48,7 @@ public:
   std::function<QPoint(int mode)> ToolWindowAnchor;
   // The remark dialog for remark index (−1: a new remark at the plot pixel
   // x, y), its top-left corner at screenPos; true when it ended with OK.
-  // Without it the remark tool opens nothing.
+  // RemarkDialog unless replaced; without one the remark tool opens nothing.
   std::function<bool(int index, int x, int y, const QPoint& screenPos)> RemarkEditor;
 
 protected:
