@@ -29,7 +29,9 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -575,6 +577,22 @@ private slots:
       QCOMPARE(message.Text(), Text(txt::FileNotSaved));
     }
     QVERIFY(!fs::exists(dir / "missing"));
+
+    // Save asks in the chosen language and adds the extension.
+    SelectLanguage("de");
+    QString title;
+    test::WhenModal<QFileDialog>([&](QFileDialog* d) {
+      title = d->windowTitle();
+      d->setOption(QFileDialog::DontConfirmOverwrite);
+      d->findChild<QListView*>("listView")->selectionModel()->clearSelection();
+      d->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString((dir / "chosen").string()));
+      static_cast<QDialog*>(d)->accept();  // the dialog's own checks run
+      if (d->isVisible()) d->reject();
+    });
+    ClickLabel(form->findChild<QLabel*>("x3xSaveLabel"));
+    QCOMPARE(title, QString("Bild speichern unter ..."));
+    QVERIFY(fs::exists(dir / "chosen.jpg"));
+    SelectLanguage("en");
     fs::remove_all(dir);
 
     form->CopyLabelClick();
