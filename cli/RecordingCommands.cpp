@@ -1,6 +1,7 @@
 // "plova-cli recording …": look into recording files and copy them the way
 // the workstation opens and saves them.
 #include "CliCommon.h"
+#include "CliRecording.h"
 
 #include "base/Errors.h"
 #include "base/Format.h"
@@ -14,16 +15,30 @@
 
 namespace plova::cli {
 
+// Every failure names the file and why it was refused: the reader's
+// message alone does not say which file.
+std::unique_ptr<TRecording> LoadRecordingFile(const std::string& path) {
+  try {
+    return TRecordingFileReader::ReadFile(path);
+  } catch (const EOvraError& e) {
+    throw EFileError(Format(CliLead(txt::CannotOpenFile, "File %s can't be opened"), {path}) + ": " + e.what());
+  }
+}
+
 namespace {
 
 const char* kUsage =
     "usage: plova-cli recording info FILE\n"
     "       plova-cli recording dump FILE\n"
     "       plova-cli recording copy IN OUT\n"
+    "       plova-cli recording picture FILE --out F.jpg [--size WxH] [--view NAME]\n"
     "  info  prints the recording's parameters and channels as key: value lines\n"
     "  dump  prints the parameters, an empty line and one tab-separated line per\n"
     "        record (index, time stamp, state, sub-time, raw samples; M = no value)\n"
-    "  copy  opens IN as the workstation does and saves it as a .cvrf file to OUT\n";
+    "  copy  opens IN as the workstation does and saves it as a .cvrf file to OUT\n"
+    "  picture  writes the graph of FILE (axes, curves, remarks) as a baseline JPEG\n"
+    "        file of W x H pixels (default 1200x800, each 64...16384), showing the\n"
+    "        recording's stored view or the saved view NAME\n";
 
 std::string DateText(TDateTime t) {
   if (t == 0) return "";
@@ -34,16 +49,6 @@ std::string DateText(TDateTime t) {
 }
 
 std::string Sample(int32_t v) { return v == kVdr3NoValue ? "M" : std::to_string(v); }
-
-// Every failure names the file and why it was refused: the reader's
-// message alone does not say which file.
-std::unique_ptr<TRecording> Load(const std::string& path) {
-  try {
-    return TRecordingFileReader::ReadFile(path);
-  } catch (const EOvraError& e) {
-    throw EFileError(Format(CliLead(txt::CannotOpenFile, "File %s can't be opened"), {path}) + ": " + e.what());
-  }
-}
 
 void PrintInfo(const TRecording& r) {
   auto b = [](bool v) { return std::string(v ? "1" : "0"); };
@@ -82,12 +87,12 @@ void PrintRecords(const TRecording& r) {
   }
 }
 
-int RunRecording(TCliContext&, std::vector<std::string>& args) {
+int RunRecording(TCliContext& ctx, std::vector<std::string>& args) {
   if (args.empty()) throw EUsageError("expected info, dump or copy");
   const std::string& cmd = args[0];
   if (cmd == "info" || cmd == "dump") {
     if (args.size() != 2) throw EUsageError("expected one FILE");
-    auto r = Load(args[1]);
+    auto r = LoadRecordingFile(args[1]);
     PrintInfo(*r);
     if (cmd == "dump") {
       PrintLine("");
@@ -97,10 +102,11 @@ int RunRecording(TCliContext&, std::vector<std::string>& args) {
   }
   if (cmd == "copy") {
     if (args.size() != 3) throw EUsageError("expected IN and OUT");
-    auto r = Load(args[1]);
+    auto r = LoadRecordingFile(args[1]);
     TRecordingFileWriter::Save(*r, args[2]);
     return ExitOk;
   }
+  if (cmd == "picture") return RunPicture(ctx, args);
   throw EUsageError("unknown subcommand \"" + FromUtf8(cmd) + "\"");
 }
 
