@@ -111,21 +111,64 @@ std::vector<int64_t> EvenColumnStarts(int64_t first, int64_t last, int columns) 
   return starts;
 }
 
-// Time-stamped recordings: a column covers the records drawn at its x, found
-// by binary search (stamps may repeat or jump); columns without a record
-// stay empty.
-std::vector<int64_t> StampedColumnStarts(const TGraphicView& view, int64_t first, int64_t last, int columns) {
-  std::vector<int64_t> starts(static_cast<size_t>(columns) + 1);
-  for (int c = 0; c <= columns; ++c) {
-    int64_t lo = first, hi = last + 1;
-    while (lo < hi) {
-      const int64_t mid = lo + (hi - lo) / 2;
-      if (view.XPixelOfRecord(static_cast<int>(mid)) < c)
-        lo = mid + 1;
-      else
-        hi = mid;
+// The first record in [lo, hi) for which below(record) is false (below
+// holds for a leading part only), starting from a close guess: the answer
+// is usually one or two steps away, but a run of repeated stamps may put it
+// further, which the widening steps find in logarithmic time.
+template <class F>
+int64_t BoundaryNear(int64_t lo, int64_t hi, int64_t guess, const F& below) {
+  guess = std::clamp(guess, lo, hi);
+  int64_t a = lo, b = hi;  // the answer lies in [a, b]
+  if (guess < hi && below(guess)) {
+    a = guess + 1;
+    int64_t p = a;
+    for (int64_t step = 1;; step *= 2) {
+      if (p >= hi || !below(p)) {
+        b = std::min(p, hi);
+        break;
+      }
+      a = p + 1;
+      p = a + step;
     }
-    starts[static_cast<size_t>(c)] = lo;
+  } else {
+    b = guess;
+    int64_t p = b - 1;
+    for (int64_t step = 1;; step *= 2) {
+      if (p < lo || below(p)) {
+        a = std::max(p + 1, lo);
+        break;
+      }
+      b = p;
+      p = b - step - 1;
+    }
+  }
+  while (a < b) {
+    const int64_t mid = a + (b - a) / 2;
+    if (below(mid))
+      a = mid + 1;
+    else
+      b = mid;
+  }
+  return a;
+}
+
+// Time-stamped recordings: a column covers the records drawn at its x, found
+// by binary search over the stamps (they may repeat or jump); columns
+// without a record stay empty. The view's own pixel of a record settles the
+// last step, so envelope and polyline put a record in the same column.
+std::vector<int64_t> StampedColumnStarts(const TGraphicView& view, int64_t first, int64_t last, int columns) {
+  const TRecording& rec = *view.Recording();
+  const auto& ts = rec.TimeBase->TimeStamps;
+  const int64_t end = std::min<int64_t>(last + 1, static_cast<int64_t>(ts.size()));
+  const double lo = rec.TimeBase->LoRange, span = std::max(1.0, static_cast<double>(rec.TimeBase->HiRange) - lo);
+  std::vector<int64_t> starts(static_cast<size_t>(columns) + 1);
+  int64_t from = first;
+  for (int c = 0; c <= columns; ++c) {
+    const double t = std::ceil(lo + (c - 0.5) * span / std::max(view.Width(), 1));
+    const auto stamp = static_cast<uint32_t>(std::clamp(t, 0.0, 4294967295.0));
+    const int64_t guess = std::lower_bound(ts.begin() + from, ts.begin() + std::max(from, end), stamp) - ts.begin();
+    from = BoundaryNear(from, last + 1, guess, [&](int64_t r) { return view.XPixelOfRecord(static_cast<int>(r)) < c; });
+    starts[static_cast<size_t>(c)] = from;
   }
   return starts;
 }
@@ -147,12 +190,11 @@ public:
   int Style() const { return FCh.Style; }
 
 private:
-  // Raw array range of display records [a, b), clipped to the data.
-  TMinMax Range(const TSampleArray& a, int64_t from, int64_t to) const {
+  // Minimum and maximum of the samples of each column (display records
+  // mapped to the array through the time shift).
+  const std::vector<TMinMax>& Columns(const TSampleArray& a, const std::vector<int64_t>& starts) const {
     const int64_t limit = std::min<int64_t>(FRec.RecordCount(), static_cast<int64_t>(a.size()));
-    from = std::clamp<int64_t>(from - FShift, 0, limit);
-    to = std::clamp<int64_t>(to - FShift, 0, limit);
-    return FCache.For(a).Query(a, from, to);
+    return FCache.Columns(a, starts, FShift, limit);
   }
   void Segment(QPainter& p, int r) const;
 
@@ -212,6 +254,7 @@ std::vector<TSpan> TChannelPainter::Envelope(const std::vector<int64_t>& starts,
   int prevYMax = 0, prevYMin = 0;
   int lastColumn = -2;  // the last column with records; -2: none yet
   const int columns = static_cast<int>(starts.size()) - 1;
+  const auto& table = Columns(FCh.Values, starts);
   for (int c = 0; c < columns; ++c) {
     const int64_t a = starts[static_cast<size_t>(c)], b = starts[static_cast<size_t>(c) + 1];
     if (a >= b) {
@@ -220,7 +263,7 @@ std::vector<TSpan> TChannelPainter::Envelope(const std::vector<int64_t>& starts,
     }
     if (bridges && a > 0 && c - (lastColumn == -2 ? -1 : lastColumn) > 1) Segment(*bridges, static_cast<int>(a));
     lastColumn = c;
-    const TMinMax mm = Range(FCh.Values, a, b);
+    const TMinMax& mm = table[static_cast<size_t>(c)];
     if (mm.Empty) {
       joined = false;
       continue;
@@ -265,10 +308,11 @@ void TChannelPainter::RecordWhiskers(QPainter& p, int first, int last) const {
 // the smallest minimum of the records it covers.
 std::vector<TSpan> TChannelPainter::ColumnWhiskers(const std::vector<int64_t>& starts) const {
   std::vector<TSpan> spans;
+  const auto& los = Columns(FCh.MinValues, starts);
+  const auto& his = Columns(FCh.MaxValues, starts);
   for (size_t c = 0; c + 1 < starts.size(); ++c) {
-    if (starts[c] >= starts[c + 1]) continue;
-    const TMinMax lo = Range(FCh.MinValues, starts[c], starts[c + 1]);
-    const TMinMax hi = Range(FCh.MaxValues, starts[c], starts[c + 1]);
+    const TMinMax& lo = los[c];
+    const TMinMax& hi = his[c];
     if (lo.Empty || hi.Empty) continue;
     const int top = std::max(Bound(FView.YPixelOfValue(FChannel, hi.Max), FH), 0);
     const int bottom = std::min(Bound(FView.YPixelOfValue(FChannel, lo.Min), FH), FH);
@@ -327,6 +371,14 @@ bool ClipSegment(TPlotPoint& a, TPlotPoint& b, int width, int height) {
   return true;
 }
 
+std::vector<int64_t> EnvelopeColumns(const TGraphicView& view) {
+  const TRecording* rec = view.Recording();
+  if (!rec || !rec->TimeBase || rec->RecordCount() == 0) return {};
+  const int first = rec->TimeBase->FirstVisibleIndex, last = rec->TimeBase->LastVisibleIndex;
+  return rec->HasTimeStamps() ? StampedColumnStarts(view, first, last, view.Width() + 1)
+                              : EvenColumnStarts(first, last, view.Width());
+}
+
 bool DrawsEnvelope(int64_t count, int width, int style, bool xIsChannel) {
   return !xIsChannel && style == 0 && count > 2 * static_cast<int64_t>(width);
 }
@@ -341,9 +393,7 @@ void TGraphPainter::DrawGraph(QImage& image, const std::function<void()>& progre
   const bool xIsChannel = !FView.XIsTime();
   std::vector<int64_t> starts;  // made on first use, shared by the channels
   auto columnStarts = [&]() -> const std::vector<int64_t>& {
-    if (starts.empty())
-      starts = rec->HasTimeStamps() ? StampedColumnStarts(FView, first, last, w + 1)
-                                    : EvenColumnStarts(first, last, w);
+    if (starts.empty()) starts = EnvelopeColumns(FView);
     return starts;
   };
   TProgressClock clock(progress);
@@ -353,18 +403,20 @@ void TGraphPainter::DrawGraph(QImage& image, const std::function<void()>& progre
     if (channel == FView.XAxisChannel() || channel < 0 || channel >= rec->ChannelCount()) continue;
     TChannelPainter cp(FView, FCache, channel);
     const bool envelope = DrawsEnvelope(count, w, cp.Style(), xIsChannel);
-    {
+    if (envelope && !rec->HasTimeStamps()) {
+      FillSpans(image, cp.Envelope(columnStarts(), nullptr), cp.Rgb());
+    } else {
       QPainter p(&image);
       p.setPen(QPen(ColorOf(cp.Rgb()), 1));
-      if (!envelope) cp.Polyline(p, first, last, [&] { clock.Tick(); });
-      if (envelope && rec->HasTimeStamps()) {
+      if (envelope) {
+        // The lines across gaps between time stamps are clipped by the
+        // painter; the runs are written after it has finished.
         p.setClipRect(QRect(0, 0, w + 1, h + 1));
         const auto spans = cp.Envelope(columnStarts(), &p);
         p.end();
         FillSpans(image, spans, cp.Rgb());
-      } else if (envelope) {
-        p.end();
-        FillSpans(image, cp.Envelope(columnStarts(), nullptr), cp.Rgb());
+      } else {
+        cp.Polyline(p, first, last, [&] { clock.Tick(); });
       }
     }
     const bool whiskers = k < FView.Whiskers().size() && FView.Whiskers()[k] && rec->HasMinMaxValues();

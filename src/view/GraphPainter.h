@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class QImage;
 class QPainter;
@@ -34,6 +35,13 @@ int PlotOutcode(const TPlotPoint& p, int width, int height);
 // first crossing within the plot wins). Answers false when nothing is drawn:
 // a missing end, both ends beyond one side, or no crossing.
 bool ClipSegment(TPlotPoint& a, TPlotPoint& b, int width, int height);
+
+// The display records each pixel column of the envelope covers: column k
+// holds [starts[k], starts[k+1]). Plain recordings spread the visible
+// records evenly over Width() columns; time-stamped ones give each of the
+// Width() + 1 columns the records the view draws at its x (none where the
+// stamps jump past it).
+std::vector<int64_t> EnvelopeColumns(const TGraphicView& view);
 
 // Whether a channel with count visible records is drawn as per-column
 // envelope (else as polyline): only line style on the time axis, and only

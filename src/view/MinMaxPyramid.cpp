@@ -2,17 +2,19 @@
 
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 namespace plova {
 
 namespace {
 
 // Both entry widths keep "no value" as their smallest number (the 16-bit
-// form stores -32768, the 32-bit form kVdr3NoValue). For a minimum the
-// marker counts as the largest number, for a maximum it never wins by
-// itself, so a run of markers ends with maximum < minimum: "empty".
+// form stores -32768, the 32-bit form kVdr3NoValue), and every real value
+// lies above it. A run without values keeps minimum = largest number and
+// maximum = the marker, so it merges into any other run without effect.
 template <class T>
 struct TRun {
+  using U = std::make_unsigned_t<T>;
   static constexpr T kNone = std::numeric_limits<T>::min();
   static constexpr T kTop = std::numeric_limits<T>::max();
   T Lo = kTop, Hi = kNone;
@@ -21,18 +23,19 @@ struct TRun {
     Lo = std::min(Lo, lo);
     Hi = std::max(Hi, hi);
   }
-  // The loop is written so that the compiler vectorises it: the block scan
-  // is most of the time a first drawing takes.
+  // The marker never wins a maximum. For the minimum every value is taken
+  // one lower with wrap-around, which turns the marker into the largest
+  // number: the loop is then two plain reductions that the compiler turns
+  // into vector code (the scan is most of what a first drawing costs).
   void AddRaw(const T* p, int64_t n) {
-    T lo = Lo, hi = Hi;
+    T lo = kTop, hi = kNone;
     for (int64_t i = 0; i < n; ++i) {
-      T v = p[i];
-      hi = v > hi ? v : hi;
-      T m = v == kNone ? kTop : v;
-      lo = m < lo ? m : lo;
+      const T v = p[i];
+      hi = std::max(hi, v);
+      lo = std::min(lo, static_cast<T>(static_cast<U>(v) - 1u));
     }
-    Lo = lo;
-    Hi = hi;
+    if (hi == kNone) return;  // markers only
+    Add(static_cast<T>(static_cast<U>(lo) + 1u), hi);
   }
   TMinMax Result() const {
     TMinMax r;
@@ -138,6 +141,27 @@ const TMinMaxPyramid& TMinMaxCache::For(const TSampleArray& samples) {
   auto& slot = FPyramids[&samples];
   if (!slot || !slot->Describes(samples)) slot = std::make_unique<TMinMaxPyramid>(samples);
   return *slot;
+}
+
+const std::vector<TMinMax>& TMinMaxCache::Columns(const TSampleArray& samples, const std::vector<int64_t>& starts,
+                                                   int64_t shift, int64_t limit) {
+  TColumnTable& t = FColumns[&samples];
+  if (t.Generation == samples.Generation() && t.Size == samples.size() && t.Shift == shift && t.Limit == limit &&
+      t.Starts == starts && t.Result.size() + 1 == starts.size())
+    return t.Result;
+  const TMinMaxPyramid& pyramid = For(samples);
+  t.Result.resize(starts.empty() ? 0 : starts.size() - 1);
+  for (size_t k = 0; k < t.Result.size(); ++k) {
+    const int64_t from = std::clamp<int64_t>(starts[k] - shift, 0, limit);
+    const int64_t to = std::clamp<int64_t>(starts[k + 1] - shift, 0, limit);
+    t.Result[k] = pyramid.Query(samples, from, to);
+  }
+  t.Generation = samples.Generation();
+  t.Size = samples.size();
+  t.Starts = starts;
+  t.Shift = shift;
+  t.Limit = limit;
+  return t.Result;
 }
 
 size_t TMinMaxCache::MemoryBytes() const {

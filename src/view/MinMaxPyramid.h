@@ -48,16 +48,34 @@ private:
   std::vector<std::vector<int32_t>> FWideLevels;
 };
 
-// The pyramids of one recording's arrays, made on first use.
+// The pyramids of one recording's arrays, made on first use, and the last
+// column table of each array: a drawing of the same columns again (another
+// colour, a Y zoom, a remark) reads it instead of the pyramid.
 class TMinMaxCache {
 public:
   // The pyramid of samples, built now when missing or outdated.
   const TMinMaxPyramid& For(const TSampleArray& samples);
-  void Clear() { FPyramids.clear(); }
+  // Per column k the minimum and maximum of samples[starts[k] − shift,
+  // starts[k+1] − shift), the runs clipped to 0…limit.
+  const std::vector<TMinMax>& Columns(const TSampleArray& samples, const std::vector<int64_t>& starts, int64_t shift,
+                                      int64_t limit);
+  void Clear() {
+    FPyramids.clear();
+    FColumns.clear();
+  }
+  // The pyramids' bytes (the column tables are a few per plot width).
   size_t MemoryBytes() const;
 
 private:
+  struct TColumnTable {
+    uint64_t Generation = 0;
+    size_t Size = 0;
+    std::vector<int64_t> Starts;
+    int64_t Shift = 0, Limit = 0;
+    std::vector<TMinMax> Result;
+  };
   std::map<const TSampleArray*, std::unique_ptr<TMinMaxPyramid>> FPyramids;
+  std::map<const TSampleArray*, TColumnTable> FColumns;
 };
 
 } // namespace plova

@@ -214,3 +214,34 @@ TEST(GraphPainter, ComposedPictureWithRemark) {
   const int left = 640 - plotW;  // no right axis channel: one empty axis of 15
   EXPECT_EQ(picture.pixel(left - 15 + box.Left, 400 - plotH + box.Top), 0xFF000000);
 }
+
+// Stamps that repeat (up to thousands of times) and jump: each column holds
+// exactly the records the view draws at its x, whatever the view range.
+TEST(GraphPainter, StampedColumnsHoldTheRecordsDrawnThere) {
+  std::vector<uint32_t> stamps;
+  uint32_t t = 100;
+  for (int run = 0; stamps.size() < 30000; ++run) {
+    const int repeats = run % 7 == 0 ? 3000 : 1 + run % 5;
+    for (int k = 0; k < repeats; ++k) stamps.push_back(t);
+    t += run % 11 == 0 ? 5000 : 1 + run % 3;
+  }
+  TPlot plot(static_cast<int>(stamps.size()), 500, stamps);
+  const auto& tb = *plot.Rec->TimeBase;
+  for (const auto& range : {std::pair<int64_t, int64_t>{stamps.front(), stamps.back()}, {5000, 9000}, {30000, 30100}}) {
+    plot.Rec->SetViewRange(range.first, range.second);
+    SCOPED_TRACE(testing::Message() << tb.LoRange << ".." << tb.HiRange);
+    const auto starts = EnvelopeColumns(plot.View);
+    ASSERT_EQ(starts.size(), 502u);
+    for (size_t c = 0; c + 1 < starts.size(); ++c) {
+      ASSERT_LE(starts[c], starts[c + 1]);
+      for (int64_t r = starts[c]; r < starts[c + 1]; ++r) ASSERT_EQ(plot.View.XPixelOfRecord(static_cast<int>(r)), static_cast<int>(c));
+    }
+    // Nothing of the visible range is left out.
+    if (starts.front() > tb.FirstVisibleIndex) {
+      EXPECT_LT(plot.View.XPixelOfRecord(static_cast<int>(starts.front()) - 1), 0);
+    }
+    if (starts.back() <= tb.LastVisibleIndex) {
+      EXPECT_GT(plot.View.XPixelOfRecord(static_cast<int>(starts.back())), 500);
+    }
+  }
+}
