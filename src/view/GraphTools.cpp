@@ -277,11 +277,15 @@ void TTracker::Create() {
   MoveTo(FWindow->Model().Position(0));
 }
 
-void TTracker::ViewChanged() {
-  if (!FWindow || !TimeBaseExists(FView)) return;
+bool TTracker::FollowVisibleRange() {
+  if (!FWindow || !TimeBaseExists(FView)) return false;
   const auto& tb = *FView.Recording()->TimeBase;
   FWindow->Model().SetRange(tb.FirstVisibleIndex, tb.LastVisibleIndex);
-  MoveTo(FWindow->Model().Position(0));
+  return true;
+}
+
+void TTracker::ViewChanged() {
+  if (FollowVisibleRange()) MoveTo(FWindow->Model().Position(0));
 }
 
 void TTracker::MoveTo(int record) {
@@ -347,10 +351,7 @@ void TDeltaTracker::Create() {
 }
 
 void TDeltaTracker::ViewChanged() {
-  if (!FWindow || !TimeBaseExists(FView)) return;
-  const auto& tb = *FView.Recording()->TimeBase;
-  FWindow->Model().SetRange(tb.FirstVisibleIndex, tb.LastVisibleIndex);
-  Update();
+  if (FollowVisibleRange()) Update();
 }
 
 void TDeltaTracker::Update() {
@@ -414,8 +415,6 @@ void TDeltaTracker::PointerUp(int x, int) {
   FPressed = false;
   UpdateGrab(x);
 }
-
-void TDeltaTracker::PaintOverlay() { ShowOverlay(false); }
 
 void TDeltaTracker::BuildOverlay(std::vector<TOverlayItem>& items) const {
   const int a = FView.FirstCursor(), b = FView.SecondCursor();

@@ -227,6 +227,8 @@ protected:
   // on a time axis.
   void AddCursorMarks(std::vector<TOverlayItem>& items, int record, int column) const;
   void OpenWindow(bool twoRows);
+  // The window's record range becomes the visible one; false without a window.
+  bool FollowVisibleRange();
 
   std::unique_ptr<ITrackerWindow> FWindow;
 
@@ -243,7 +245,6 @@ public:
   void PointerUp(int x, int y) override;
   void PointerMove(int x, int y) override;
   void PointerDown(int x, int y) override;
-  void PaintOverlay() override;
   void ViewChanged() override;
 
 protected:

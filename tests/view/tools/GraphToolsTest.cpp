@@ -371,6 +371,20 @@ TEST_F(GraphToolsTest, TrackerOverlayMarksEveryCurveAndTheColumn) {
   EXPECT_EQ(items[2].Rect, (TPixelRect{c, 0, c, FView.Height()}));
 }
 
+TEST_F(GraphToolsTest, TrackerWindowsFollowTheVisibleRecords) {
+  for (int mode : {tmTracker, tmDeltaTracker}) {
+    SCOPED_TRACE(mode);
+    FRecording->SetViewRange(400, 600);
+    Use(mode);
+    ASSERT_TRUE(FHost.Tracker->Model().TypePosition(0, "450"));
+    FRecording->SetViewRange(500, 700);
+    FTool->ViewChanged();
+    EXPECT_EQ(FHost.Tracker->Model().First(), 500);
+    EXPECT_EQ(FHost.Tracker->Model().Last(), 700);
+    EXPECT_EQ(FView.FirstCursor(), 500);  // kept inside the visible records
+  }
+}
+
 TEST_F(GraphToolsTest, RecordBasedXAxisLeavesTheCursorsToTheWindow) {
   FRecording->XAxisIndex = 1;
   FView.RebuildVisibleChannels();
