@@ -107,6 +107,12 @@ double TGraphTool::FractionOfWidth(int x) const {
   return static_cast<double>(ClampX(x)) / FView.Width();
 }
 
+void TGraphTool::FollowPointer(int x, int y) {
+  FOutside = OutsidePlot(x, y);
+  const TSelection s = FView.Selection();
+  FView.SetSelection(ClampX(x), ClampY(y), s.X2, s.Y2);
+}
+
 void TGraphTool::AddVerticalLine(std::vector<TOverlayItem>& items, int x) const {
   items.push_back(Item(TOverlayKind::Line, x, 0, x, FView.Height(), kBlack));
 }
@@ -430,12 +436,6 @@ void TDeltaTracker::BuildOverlay(std::vector<TOverlayItem>& items) const {
 void TMagnifier::ShowToolCursor() { FHost.SetPointer(TPointerShape::Magnifier); }
 void TInversMagnifier::ShowToolCursor() { FHost.SetPointer(TPointerShape::InverseMagnifier); }
 
-void TMagnifier::FollowPointer(int x, int y) {
-  FOutside = OutsidePlot(x, y);
-  const TSelection s = FView.Selection();
-  FView.SetSelection(ClampX(x), ClampY(y), s.X2, s.Y2);
-}
-
 void TMagnifier::PointerDown(int x, int y) {
   FPressed = true;
   FView.SetSelection(x, y, x, y);
@@ -499,12 +499,6 @@ void TInversMagnifier::ApplyZoom() {
 }
 
 // --- THand
-
-void THand::FollowPointer(int x, int y) {
-  FOutside = OutsidePlot(x, y);
-  const TSelection s = FView.Selection();
-  FView.SetSelection(ClampX(x), ClampY(y), s.X2, s.Y2);
-}
 
 void THand::PointerDown(int x, int y) {
   FPressed = true;
@@ -636,7 +630,6 @@ void TRemark::PointerMove(int x, int y) {
   }
   FX = x;
   FY = y;
-  FOutside = OutsidePlot(x, y);
   if (FDrag != TDrag::None) FHost.Repaint();
 }
 
@@ -662,7 +655,6 @@ void TRemark::StartDrag(int index, THit hit, int x, int y) {
   FStartBox = FView.RemarkBox(index);
   FX = x;
   FY = y;
-  FOutside = false;
   if (hit == THit::Anchor) {
     FDrag = TDrag::Anchor;
   } else if (InRightEdge(x, y)) {

@@ -157,6 +157,9 @@ protected:
   int ClampY(int y) const;
   bool OutsidePlot(int x, int y) const;
   double FractionOfWidth(int x) const;
+  // The selection's first corner follows the pointer, clamped to the plot;
+  // FOutside tells whether the pointer left the plot.
+  void FollowPointer(int x, int y);
   // A black vertical line over the full height at x, and a horizontal line
   // across the plot at y.
   void AddVerticalLine(std::vector<TOverlayItem>& items, int x) const;
@@ -166,6 +169,7 @@ protected:
   IGraphToolHost& FHost;
   bool FPressed = false;
   bool FOverlayShown = false;
+  bool FOutside = false;
 };
 
 // Mode 1: one cross-hair at the selection's first corner.
@@ -273,8 +277,6 @@ protected:
   void BuildOverlay(std::vector<TOverlayItem>& items) const override;
   // The snapped selection, widened to at least 20 pixels each way.
   TPixelRect ZoomRect() const;
-  void FollowPointer(int x, int y);
-  bool FOutside = false;
 };
 
 // Mode 6: the current view is fitted into the band's rectangle.
@@ -294,8 +296,6 @@ public:
   void PointerDown(int x, int y) override;
 
 private:
-  void FollowPointer(int x, int y);
-  bool FOutside = false;
   int FDx = 0, FDy = 0;
 };
 
@@ -354,7 +354,7 @@ private:
   TPixelRect FStartBox;
   int FGrabX = 0, FGrabY = 0;
   bool FBoxMark = false, FButtonMark = false, FAnchorMark = false;
-  bool FRightEdge = false, FOutside = false;
+  bool FRightEdge = false;
 };
 
 // The tool of a mode (none for mode 0), already created.
