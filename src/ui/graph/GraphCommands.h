@@ -1,16 +1,52 @@
 #pragma once
-// The graph view and its menu: scaling, zoom history, snapshots, the measuring tools, remarks and the picture export.
-// The main window's menu handlers forward here; see TAreaCommands.
+// The graph view and its menu: scaling, zoom history, snapshots, the measuring
+// tools, remarks and the picture export. The main window's menu handlers
+// forward here; see TAreaCommands. The commands own the application's one
+// graph view and the min/max pyramids of the current recording, and put the
+// graph page into the main window's graph frame.
+// The UI thread.
 
 #include "ui/common/AreaCommands.h"
 
+#include <QPointer>
+
+#include <memory>
+#include <string_view>
+
 namespace plova {
+
+class TGraphicFrame;
+class TGraphicView;
+class TIniList;
+class TMinMaxCache;
+class TRecording;
 
 class TGraphCommands : public TAreaCommands {
 public:
-  using TAreaCommands::TAreaCommands;
+  explicit TGraphCommands(const TCommandContext& context);
+  ~TGraphCommands() override;
   // Whether the command of the menu item with this object name works yet.
   static bool IsBuilt(std::string_view objectName);
+
+  // Puts the graph page into host (the main window's graph frame).
+  void BuildFrame(QWidget* host);
+  TGraphicView& View() { return *FView; }
+  TGraphicFrame* Frame() const;
+  // Shows the current recording (or none) at once, so the view never holds a
+  // recording that was closed.
+  void SetRecording(TRecording* recording);
+  // The main window's idle step: refreshes the page after a view change and
+  // serves a pending settings request.
+  void Idle();
+  // Whether a menu item of this area can run now (history, saved views,
+  // remarks present).
+  bool CanRun(std::string_view objectName) const;
+  // A key the main window received while the graph is shown; true when a
+  // tool consumed it.
+  bool HandleKey(int key, int modifiers);
+  // The view's scale settings and remark presets.
+  void LoadSettings(TIniList& settings);
+  void SaveSettings(TIniList& settings);
 
   void ShowGraph();  // x15xViewGraphicMenuItem
   void FullScale();  // x42xFullScaleMenuItem
@@ -32,6 +68,16 @@ public:
   void Remark();  // x46xRemarkMenuItem
   void RemarkList();  // x47xRemarkListMenuItem
   void TakePicture();  // x31xTakePictureMenuItem
+  // Runs the command of a menu item by its object name (the frame's labels).
+  void Run(std::string_view objectName);
+
+private:
+  bool HasRecording() const;
+  void Tool(int mode);
+
+  std::unique_ptr<TGraphicView> FView;
+  std::unique_ptr<TMinMaxCache> FCache;
+  QPointer<TGraphicFrame> FFrame;
 };
 
 } // namespace plova

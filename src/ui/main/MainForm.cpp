@@ -144,6 +144,9 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   const TCommandContext context{this, FConfig.get(), FRecordings.get()};
   FRecordingCommands = std::make_unique<TRecordingCommands>(context);
   FGraphCommands = std::make_unique<TGraphCommands>(context);
+  FGraphCommands->BuildFrame(FGraphicFrame);
+  // The graph page replaces the frame's name label.
+  if (auto* caption = FGraphicFrame->findChild<QLabel*>("x15xGraphicFrameCaption")) caption->hide();
   FTableCommands = std::make_unique<TTableCommands>(context);
   FExportCommands = std::make_unique<TExportCommands>(context);
   FEditCommands = std::make_unique<TEditCommands>(context);
@@ -232,6 +235,8 @@ void TMainForm::BuildMenus() {
     m->addAction(a);
     connect(a, &QAction::triggered, this, handler);
     if (isBuilt && !isBuilt(name)) FUnbuiltItems.push_back(a);
+    if (isBuilt == &TGraphCommands::IsBuilt && isBuilt(name) && std::string_view(name) != "x15xViewGraphicMenuItem")
+      FGraphItems.push_back(a);
     return a;
   };
 
@@ -439,12 +444,14 @@ void TMainForm::BuildPanels() {
 void TMainForm::LoadSettings() {
   FConfig->Load();
   FRecordings->LoadSettings(FConfig->Settings());
+  FGraphCommands->LoadSettings(FConfig->Settings());
   // The graph view's remark presets and scale settings, the connection
   // settings and the export settings are read here once those objects exist.
 }
 
 void TMainForm::SaveSettings() {
   FRecordings->SaveSettings(FConfig->Settings());
+  FGraphCommands->SaveSettings(FConfig->Settings());
   FConfig->Save(true);
 }
 
@@ -540,8 +547,10 @@ void TMainForm::IdleRefresh() {
   // Nothing here may post an event when nothing changed, or the loop would
   // wake itself for ever: labels and items are only written on a change.
   StoreWindowPlacement();
-  // The graph frame's zoom step, redraw mark and tool buttons, the device
-  // window and the editor are refreshed here once they exist.
+  // The graph page after a view change (and a pending settings request);
+  // the editor is refreshed here once it exists.
+  FGraphCommands->Idle();
+  RefreshGraphItems();
   if (FDeviceWindow && FDeviceWindow->isVisible()) FDeviceWindow->Refresh();
   const QString state = QString::fromLatin1(NormaliseLabelCaption(
       FSensorNet->HasLiveConnection() ? GetText(txt::ConnectedWith) + " " + FSensorNet->DevicesText()
@@ -577,7 +586,7 @@ void TMainForm::UpdateBlankShape() { FBlankShape->setVisible(!AnyViewVisible());
 
 void TMainForm::RefreshViews() {
   const bool hasRecording = FRecordings->CurrentIndex() >= 0;
-  // The views receive the current recording here once they exist.
+  FGraphCommands->SetRecording(FRecordings->CurrentRecording());
   if (FGraphicFrame->isHidden() && hasRecording && FTableFrame->isHidden() && FDescriptionFrame->isHidden() &&
       FPropertiesFrame->isHidden())
     FGraphicFrame->show();
@@ -596,9 +605,17 @@ void TMainForm::RefreshMenus() {
   FViewPropertiesItem->setChecked(!FPropertiesFrame->isHidden());
   FViewDescriptionItem->setChecked(!FDescriptionFrame->isHidden());
   for (QAction* a : FUnbuiltItems) a->setEnabled(false);
+  RefreshGraphItems();
   if (FRecordings->Count() != FLastRecordingCount) {
     FLastRecordingCount = FRecordings->Count();
     FExplorer->Refresh();
+  }
+}
+
+void TMainForm::RefreshGraphItems() {
+  for (QAction* a : FGraphItems) {
+    const bool can = FGraphCommands->CanRun(a->objectName().toStdString());
+    if (a->isEnabled() != can) a->setEnabled(can);
   }
 }
 
@@ -629,8 +646,14 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress && watched == windowHandle())
-    FormKeyDown(static_cast<QKeyEvent*>(event)->key());
+  if (event->type() == QEvent::KeyPress && watched == windowHandle()) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    FormKeyDown(key->key());
+    // The active graph tool sees every key while the graph is shown, before
+    // the control with the focus; a key it uses goes no further.
+    if (!FGraphicFrame->isHidden() && FGraphCommands->HandleKey(key->key(), static_cast<int>(key->modifiers())))
+      return true;
+  }
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -739,7 +762,6 @@ void TMainForm::FormKeyDown(int key) {
     ShowDiagnosticWordList();
     ApplyDiagnosticWord(w);
   }
-  // The graph frame's own keys follow here once it exists.
 }
 
 void TMainForm::ShowDiagnosticWordList() {

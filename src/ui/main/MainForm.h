@@ -67,6 +67,7 @@ public:
   void ApplyLanguage();
   void RefreshViews();
   void RefreshMenus();
+  void RefreshGraphItems();
   void ClearKpEditorReference();
   void ClearDeviceWindowReference();
 
@@ -219,6 +220,7 @@ private:
   std::array<QAction*, 8> FRecentItems{};
   std::vector<QAction*> FRecordingItems;  // enabled exactly when a recording is current
   std::vector<QAction*> FUnbuiltItems;    // area commands not built in this version: always disabled
+  std::vector<QAction*> FGraphItems;      // the graph commands: enabled when they can run now
   QAction* FViewGraphicItem = nullptr;
   QAction* FViewTableItem = nullptr;
   QAction* FViewPropertiesItem = nullptr;

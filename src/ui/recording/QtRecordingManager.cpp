@@ -28,6 +28,8 @@ int TQtRecordingManager::Count() const { return FManager->Count(); }
 
 int TQtRecordingManager::CurrentIndex() const { return FManager->CurrentIndex(); }
 
+TRecording* TQtRecordingManager::CurrentRecording() const { return FManager->Current(); }
+
 bool TQtRecordingManager::CurrentModified() const {
   const TRecording* r = FManager->Current();
   return r && !r->IsSaved;

@@ -22,6 +22,7 @@ public:
 
   int Count() const override;
   int CurrentIndex() const override;
+  TRecording* CurrentRecording() const override;
   bool CurrentModified() const override;
   std::string DisplayName(int index) const override;
   void SelectRecording(int index) override;

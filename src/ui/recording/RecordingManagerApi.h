@@ -15,6 +15,7 @@ class QWidget;
 namespace plova {
 
 class TIniList;
+class TRecording;
 
 class TRecordingManagerApi {
 public:
@@ -28,6 +29,8 @@ public:
   virtual int Count() const = 0;
   // -1 when no recording is current.
   virtual int CurrentIndex() const = 0;
+  // The current recording itself (owned by the manager); null when none.
+  virtual TRecording* CurrentRecording() const { return nullptr; }
   virtual bool CurrentModified() const = 0;
   // The file name relative to the current folder.
   virtual std::string DisplayName(int index) const = 0;
