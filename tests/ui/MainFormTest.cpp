@@ -232,20 +232,20 @@ private slots:
     fake->CountValue = 1;
     fake->Current = 0;
     fake->OnRecordingsChanged();
-    for (const char* name : {"x15xViewGraphicMenuItem", "x16xViewTableMenuItem", "x17xViewPropertiesMenuItem",
-                             "x18xViewDescriptionMenuItem", "x10xExportMenuItem", "x68xExportAllMenuItem",
-                             "x67xImportItem", "x24xPrintMenuItem", "x27xCurvesOverlayMenuItem",
-                             "x55xTimeShiftMenuItem", "x51xCalcNewChannelFormelMenuItem", "x37xMagniffierMenuItem",
-                             "x57xKpEditorItem"})
+    for (const char* name : {"x16xViewTableMenuItem", "x17xViewPropertiesMenuItem", "x18xViewDescriptionMenuItem",
+                             "x10xExportMenuItem", "x68xExportAllMenuItem", "x67xImportItem", "x24xPrintMenuItem",
+                             "x27xCurvesOverlayMenuItem", "x55xTimeShiftMenuItem",
+                             "x51xCalcNewChannelFormelMenuItem", "x57xKpEditorItem"})
       QVERIFY2(!form->findChild<QAction*>(name)->isEnabled(), name);
     for (const char* name : {"x06xOpenMenuItem", "x07xSaveMenuItem", "x11xCloseMenuItem", "x58xReferenceMenuItem",
                              "x56xKpDeviceMenuItem", "x59xConnectionMenuItem"})
       QVERIFY2(form->findChild<QAction*>(name)->isEnabled(), name);
     QVERIFY(!form->findChild<QLabel*>("ExportMenuItemLabel")->isEnabled());
     QVERIFY(form->findChild<QLabel*>("SaveMenuItemLabel")->isEnabled());
-    auto* graph = form->findChild<QFrame*>("GraphicFrame");
-    QVERIFY(graph->isVisible());
-    auto* note = graph->findChild<QLabel*>("NotBuiltLabel");
+    QVERIFY(form->findChild<QFrame*>("GraphicFrame")->isVisible());
+    QVERIFY(!form->findChild<QFrame*>("GraphicFrame")->findChild<QLabel*>("NotBuiltLabel"));
+    form->x16xViewTableMenuItemClick();
+    auto* note = form->findChild<QFrame*>("TableFrame")->findChild<QLabel*>("NotBuiltLabel");
     QVERIFY(note && note->isVisible());
     QCOMPARE(note->text(), QString::fromLatin1(GetText(3)));
     QVERIFY(note->text().contains("not available in this version"));
