@@ -73,6 +73,7 @@ public:
 
   TApplicationConfig& Config() { return *FConfig; }
   TRecordingManagerApi& Recordings() { return *FRecordings; }
+  TGraphCommands& GraphCommands() { return *FGraphCommands; }
   TOvraConnection& Connection() { return *FConnection; }
   TOvraSensorNet& SensorNet() { return *FSensorNet; }
   TOvraSensorForm* DeviceWindow() const { return FDeviceWindow; }
