@@ -19,6 +19,10 @@ void TAxis::Invalidate() {
 }
 
 void TAxis::paintEvent(QPaintEvent*) {
+  if (FView.PaintingSuspended()) {
+    QPainter(this).drawImage(0, 0, FImage);
+    return;
+  }
   const qreal dpr = devicePixelRatioF();
   const QSize pixels = (QSizeF(size()) * dpr).toSize();
   // The hover state is part of what was drawn: entering or leaving repaints.

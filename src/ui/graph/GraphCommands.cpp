@@ -93,6 +93,13 @@ void TGraphCommands::SetRecording(TRecording* recording) {
   if (FFrame) FFrame->Refresh();
 }
 
+void TGraphCommands::EndToolAndFollowAxis() {
+  TRecording* r = FView->Recording();
+  if (!r) return;
+  if (FView->ToolMode() != tmNone) FView->SetToolMode(tmNone);
+  r->ApplyTimeShift = r->XAxisIndex < 0;
+}
+
 void TGraphCommands::Idle() {
   if (Context().Recordings) SetRecording(Context().Recordings->CurrentRecording());
   if (FView->ViewChanged()) {
@@ -199,6 +206,7 @@ void TGraphCommands::RemarkList() {
 
 void TGraphCommands::TakePicture() {
   if (!HasRecording() || !FFrame) return;
+  if (FView->ToolMode() != tmNone) FView->SetToolMode(tmNone);
   const QRect area = FFrame->GraphAreaOnScreen();
   const QImage picture = ComposeGraphPicture(*FView, *FCache, area.size(), FFrame->devicePixelRatioF());
   // Composing set the plot size of the picture's layout: the graph on the

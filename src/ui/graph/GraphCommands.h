@@ -35,6 +35,10 @@ public:
   // Shows the current recording (or none) at once, so the view never holds a
   // recording that was closed.
   void SetRecording(TRecording* recording);
+  // Ends a running tool; shifted channels are shown shifted exactly while
+  // the X axis is the time axis. The main window does this whenever its
+  // menus follow a new state.
+  void EndToolAndFollowAxis();
   // The main window's idle step: refreshes the page after a view change and
   // serves a pending settings request.
   void Idle();

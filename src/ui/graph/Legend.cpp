@@ -23,6 +23,10 @@ void TLegend::Invalidate() {
 }
 
 void TLegend::paintEvent(QPaintEvent*) {
+  if (FView.PaintingSuspended()) {
+    QPainter(this).drawImage(0, 0, FImage);
+    return;
+  }
   const qreal dpr = devicePixelRatioF();
   const QSize pixels = (QSizeF(size()) * dpr).toSize();
   const std::string signature = LegendSignature(FView, FChannel) + (FHover ? "|h" : "|-");

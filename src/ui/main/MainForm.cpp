@@ -32,6 +32,7 @@
 #include "ui/main/MemoryMonitorForm.h"
 #include "ui/main/OptionsSettingsForm.h"
 #include "ui/graph/GraphCommands.h"
+#include "view/GraphicView.h"
 #include "ui/kp/KpCommands.h"
 #include "ui/recording/EditCommands.h"
 #include "ui/recording/ExportCommands.h"
@@ -595,6 +596,7 @@ void TMainForm::RefreshViews() {
 }
 
 void TMainForm::RefreshMenus() {
+  FGraphCommands->EndToolAndFollowAxis();
   const bool hasRecording = FRecordings->CurrentIndex() >= 0;
   for (QAction* a : FRecordingItems) a->setEnabled(hasRecording);
   FViewMenu->menuAction()->setEnabled(hasRecording);
@@ -829,7 +831,18 @@ void TMainForm::x09xSaveAllMenuItemClick() { FRecordings->SaveAll(); }
 
 // The graph ends its running tool and holds its drawing around these once
 // it exists.
-void TMainForm::x11xCloseMenuItemClick() { FRecordings->CloseCurrent(); }
+void TMainForm::x11xCloseMenuItemClick() {
+  // Nothing may draw from the recording while it is being closed (the save
+  // question lets paint events through).
+  FGraphCommands->EndToolAndFollowAxis();
+  TGraphicView& view = FGraphCommands->View();
+  view.SuspendPainting();
+  struct TResume {
+    TGraphicView& View;
+    ~TResume() { View.ResumePainting(); }
+  } resume{view};
+  FRecordings->CloseCurrent();
+}
 void TMainForm::x12xCloseAllMenuItemClick() { FRecordings->CloseAll(); }
 
 void TMainForm::x58xReferenceMenuItemClick() { FRecordings->ReferenceDialog(this); }
