@@ -43,10 +43,12 @@ bool RunUntil(const std::function<bool()>& cond, int deadlineMs = 5000) {
   return cond();
 }
 
-// Lets the idle step run once everything is handled.
+// Runs the event loop for a moment, so that paints and the main window's
+// idle step (which runs only when the loop waits) happen.
 void Settle() {
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-  QTest::qWait(30);
+  QEventLoop loop;
+  QTimer::singleShot(60, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 // Three channels of 2000 records: a ramp, a sine-like zigzag and a constant
