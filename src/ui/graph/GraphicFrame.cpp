@@ -203,10 +203,8 @@ void TGraphicFrame::Refresh() {
     FShownLayout = AxisLayout();
     RebuildAxes();
   }
-  if (FView.ToolMode() != FShownToolMode) {
-    FShownToolMode = FView.ToolMode();
-    FGraph->CreateTool();
-  }
+  // A fresh tool for the new state (a tool with an open window keeps it).
+  FGraph->CreateTool();
   RefreshCommandLabels();
   RefreshAxesGeometry();
   FXAxis->Invalidate();

@@ -75,7 +75,6 @@ private:
   const void* FShownRecording = nullptr;
   int FShownChannels = -1;
   std::string FShownLayout;
-  int FShownToolMode = -1;
 };
 
 } // namespace plova
