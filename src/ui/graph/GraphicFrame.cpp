@@ -26,7 +26,7 @@ namespace {
 
 // The graph side keeps at least this much room when the legend grows.
 constexpr int kMinGraphSide = 130;
-constexpr int kLegendWidth = 170;
+constexpr int kLegendWidth = 200;
 
 // A command label: the menu item it stands for (its caption comes from the
 // same text) and the tool mode it switches, if any.
@@ -135,23 +135,32 @@ TGraphicFrame::TGraphicFrame(TGraphicView& view, TMinMaxCache& cache, QWidget* p
   FSplitter->setStretchFactor(0, 1);
   FSplitter->setStretchFactor(1, 0);
   FSplitter->setSizes({800, kLegendWidth});
+  FView.OnSelectionChange = [this] { UpdateReadouts(); };
+  // A tool switched off from its own window (closing the tracker) shows at
+  // once in the command labels.
+  FView.OnToolChange = [this] { RefreshCommandLabels(); };
 
   FGraph->ToolWindowAnchor = [this](int mode) {
     for (const TCommandLabel& c : kCommands)
       if (c.ToolMode == mode) {
         const QLabel* label = CommandLabel(c.MenuItem);
-        if (label) return label->mapToGlobal(QPoint(label->width(), 0));
+        // Below the command rows, so the window never hides a command.
+        if (label) return label->mapToGlobal(QPoint(label->width(), label->height() + 2));
       }
     return mapToGlobal(QPoint(width(), 0));
   };
 }
 
-TGraphicFrame::~TGraphicFrame() = default;
+TGraphicFrame::~TGraphicFrame() {
+  FView.OnSelectionChange = nullptr;
+  FView.OnToolChange = nullptr;
+}
 
 void TGraphicFrame::BuildCommandLabels(QWidget* strip) {
   QHBoxLayout* rows[2] = {new QHBoxLayout, new QHBoxLayout};
   for (QHBoxLayout* row : rows) {
-    row->setSpacing(2);
+    // The captions are plain words: the room between them tells them apart.
+    row->setSpacing(10);
     static_cast<QVBoxLayout*>(strip->layout())->addLayout(row);
   }
   for (const TCommandLabel& c : kCommands) {
@@ -213,6 +222,12 @@ void TGraphicFrame::Refresh() {
   for (TLegend* l : FLegends) l->Invalidate();
   LayoutLegend();
   FGraph->update();
+}
+
+void TGraphicFrame::UpdateReadouts() {
+  FXAxis->update();
+  for (TYAxis* a : FLeftAxes) a->update();
+  for (TYAxis* a : FRightAxes) a->update();
 }
 
 void TGraphicFrame::RefreshCommandLabels() {

@@ -36,6 +36,9 @@ public:
   // After the view changed (or the recording did): rebuilds what the new
   // state needs, recreates the tool when its mode changed, redraws.
   void Refresh();
+  // Repaints the axes, so their tool readouts follow the selection and
+  // cursors (their pictures stay cached).
+  void UpdateReadouts();
   TGraph* Graph() const { return FGraph; }
   // The screen rectangle of the graph area (axes and graph).
   QRect GraphAreaOnScreen() const;

@@ -19,7 +19,8 @@ namespace {
 // The window's size limits; the one-row form is as low as allowed.
 constexpr int kMinWidth = 240, kMaxWidth = 420;
 constexpr int kMinHeight = 88, kMaxHeight = 280;
-constexpr int kDesignedWidth = 300, kTwoRowHeight = 160;
+// Wide enough for a date, a time and a unit beside the row controls.
+constexpr int kDesignedWidth = 400, kTwoRowHeight = 160;
 constexpr int kFirstRepeatMs = 1000, kRepeatMs = 50;
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text) {
