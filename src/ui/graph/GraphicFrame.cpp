@@ -29,7 +29,8 @@ constexpr int kMinGraphSide = 130;
 constexpr int kLegendWidth = 200;
 
 // A command label: the menu item it stands for (its caption comes from the
-// same text) and the tool mode it switches, if any.
+// same text), the tool mode it switches, if any, and its row (view commands,
+// measuring tools, moving tools).
 struct TCommandLabel {
   const char* MenuItem;
   const char* Label;
@@ -51,10 +52,10 @@ constexpr TCommandLabel kCommands[] = {
     {"x35xCaliperMenuItem", "x35xCaliperLabel", tmCaliper, 1},
     {"x36xTrackerMenuItem", "x36xTrackerLabel", tmTracker, 1},
     {"x66xDeltaTrackerItem", "x66xDeltaTrackerLabel", tmDeltaTracker, 1},
-    {"x37xMagniffierMenuItem", "x37xMagnifierLabel", tmMagnifier, 1},
-    {"x38xInversMagnifierMenuItem", "x38xInversMagnifierLabel", tmInversMagnifier, 1},
-    {"x39xHandMenuItem", "x39xHandLabel", tmHand, 1},
-    {"x40xNavigationMenuItem", "x40xNavigationLabel", tmNavigator, 1},
+    {"x37xMagniffierMenuItem", "x37xMagnifierLabel", tmMagnifier, 2},
+    {"x38xInversMagnifierMenuItem", "x38xInversMagnifierLabel", tmInversMagnifier, 2},
+    {"x39xHandMenuItem", "x39xHandLabel", tmHand, 2},
+    {"x40xNavigationMenuItem", "x40xNavigationLabel", tmNavigator, 2},
     {"x46xRemarkMenuItem", "x46xRemarkLabel", tmRemark, 1},
     {"x47xRemarkListMenuItem", "x47xRemarkListLabel", -1, 1},
 };
@@ -69,6 +70,7 @@ TGraphicFrame::TGraphicFrame(TGraphicView& view, TMinMaxCache& cache, QWidget* p
   outer->setSpacing(2);
 
   auto* top = new QWidget(this);
+  FTopPanel = top;
   top->setObjectName("TopPanel");
   auto* topLayout = new QVBoxLayout(top);
   topLayout->setContentsMargins(4, 2, 4, 2);
@@ -145,7 +147,9 @@ TGraphicFrame::TGraphicFrame(TGraphicView& view, TMinMaxCache& cache, QWidget* p
       if (c.ToolMode == mode) {
         const QLabel* label = CommandLabel(c.MenuItem);
         // Below the command rows, so the window never hides a command.
-        if (label) return label->mapToGlobal(QPoint(label->width(), label->height() + 2));
+        if (label)
+          return QPoint(label->mapToGlobal(QPoint(label->width(), 0)).x(),
+                        FTopPanel->mapToGlobal(QPoint(0, FTopPanel->height())).y());
       }
     return mapToGlobal(QPoint(width(), 0));
   };
@@ -157,7 +161,7 @@ TGraphicFrame::~TGraphicFrame() {
 }
 
 void TGraphicFrame::BuildCommandLabels(QWidget* strip) {
-  QHBoxLayout* rows[2] = {new QHBoxLayout, new QHBoxLayout};
+  QHBoxLayout* rows[3] = {new QHBoxLayout, new QHBoxLayout, new QHBoxLayout};
   for (QHBoxLayout* row : rows) {
     // The captions are plain words: the room between them tells them apart.
     row->setSpacing(10);

@@ -61,6 +61,7 @@ private:
 
   TGraphicView& FView;
   TMinMaxCache& FCache;
+  QWidget* FTopPanel = nullptr;
   QLabel* FTitle = nullptr;
   QSplitter* FSplitter = nullptr;
   QWidget* FContainer = nullptr;
