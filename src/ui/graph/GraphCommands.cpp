@@ -86,7 +86,10 @@ void TGraphCommands::BuildFrame(QWidget* host) {
 
 void TGraphCommands::SetRecording(TRecording* recording) {
   if (recording == FView->Recording()) return;
-  FView->SetToolMode(tmNone);
+  // The recording shown until now may be gone already (closed): it is let go
+  // before the tool ends, so nothing reads it any more.
+  FView->SetRecording(nullptr);
+  if (FView->ToolMode() != tmNone) FView->SetToolMode(tmNone);
   FCache->Clear();
   FView->SetRecording(recording);
   FView->MarkRedraw();
