@@ -210,6 +210,20 @@ private slots:
     QVERIFY2(Current().TimeBase->LoRange > lo, "Right moves the view later");
   }
 
+  // Closing the recording while a tool with a window runs ends the tool and
+  // leaves nothing that reads the freed recording.
+  void ClosingWithToolRunningLeavesNoTrace() {
+    Item("x40xNavigationMenuItem")->trigger();
+    Settle();
+    QCOMPARE(View().ToolMode(), int(tmNavigator));
+    Item("x11xCloseMenuItem")->trigger();
+    Settle();
+    QCOMPARE(Manager().Count(), 0);
+    QCOMPARE(View().Recording(), nullptr);
+    QCOMPARE(View().ToolMode(), int(tmNone));
+    QVERIFY(!Frame()->isVisible());
+  }
+
   void PictureWindowShowsTheComposedPicture() {
     QWidget* before = QApplication::activeWindow();
     Item("x31xTakePictureMenuItem")->trigger();
