@@ -245,3 +245,53 @@ TEST(GraphPainter, StampedColumnsHoldTheRecordsDrawnThere) {
     }
   }
 }
+
+// Whiskers: with few records each record's minimum and maximum as a
+// vertical line with 7-pixel ticks; with many, per column the largest
+// maximum down to the smallest minimum, so one high maximum still shows.
+TEST(GraphPainter, WhiskersPerRecordOrPerColumn) {
+  auto withMinMax = [](TPlot& plot, size_t high) {
+    auto shape = plot.Rec->Shape();
+    shape.HasMinMaxValues = true;
+    const int32_t n = shape.RecordCount;
+    plot.Rec->SetShape(shape);
+    auto& ch = plot.Rec->Channel(0);
+    ch.FullLoRange = ch.CurrentLoRange = -100;
+    ch.FullHiRange = ch.CurrentHiRange = 100;
+    ch.MinValues.assign(static_cast<size_t>(n), -50);
+    ch.MaxValues.assign(static_cast<size_t>(n), 50);
+    ch.MaxValues.Set(high, 90);
+    plot.Rec->ShowTableMinMax = 1;
+    plot.Rec->ResetView();
+    plot.View.SetRecording(plot.Rec.get());
+    plot.View.SetPlotSize(plot.View.Width() + 1, 101, TFixedMeasure());
+  };
+  TPlot few(11, 1000);  // a record every 100 pixels
+  withMinMax(few, 5);
+  const QImage fewImage = few.Draw();
+  auto span = [](int top, int bottom) {
+    std::vector<int> rows;
+    for (int y = top; y <= bottom; ++y) rows.push_back(y);
+    return rows;
+  };
+  EXPECT_EQ(Rows(fewImage, 500), span(5, 75));
+  EXPECT_EQ(Rows(fewImage, 200), span(25, 75));
+  EXPECT_EQ(Rows(fewImage, 203), (std::vector<int>{25, 50, 75}));  // tick ends at x + 3
+  EXPECT_EQ(Rows(fewImage, 204), std::vector<int>{50});
+
+  TPlot many(20000, 1000);
+  withMinMax(many, 12345);
+  const QImage manyImage = many.Draw();
+  int high = 0;
+  for (int x = 0; x < 1000; ++x) {
+    const auto rows = Rows(manyImage, x);
+    ASSERT_TRUE(Contiguous(rows)) << x;
+    EXPECT_EQ(rows.back(), 75) << x;
+    if (rows.front() == 5) {
+      ++high;
+    } else {
+      EXPECT_EQ(rows.front(), 25) << x;
+    }
+  }
+  EXPECT_EQ(high, 1);
+}
