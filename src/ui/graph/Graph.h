@@ -30,9 +30,10 @@ public:
   // Forgets the drawn signature, so the next paint draws everything again.
   void Reset();
   // Frees the previous tool and creates the tool of the view's mode. A
-  // tracker, delta tracker or navigator of the mode already active stays
-  // (its window keeps its place, its positions and the focus) and follows
-  // the changed view instead.
+  // tracker, delta tracker or navigator of the mode already active whose
+  // window is open stays instead (the window keeps its place, its positions
+  // and the focus) and follows the changed view. The graph frame calls this
+  // on every change of the tool mode and of the view.
   void CreateTool();
   // A key the main window forwards while the graph is shown; true when the
   // active tool consumed it.
