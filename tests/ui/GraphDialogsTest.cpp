@@ -172,6 +172,31 @@ private slots:
     QVERIFY(!r->IsSaved);
   }
 
+  // The min/max controls exist only for recordings with min/max values.
+  void MinMaxSettings() {
+    auto plain = MakeRecording();
+    TSettingsForm without(*plain, 0, TFormatSettings{});
+    QVERIFY(without.MinMaxCombo()->isHidden());
+    QVERIFY(without.ChannelPage(0).MinMax->isHidden());
+
+    auto r = std::make_unique<TRecording>();
+    r->RecordingSource = kSourceDevice;
+    r->SetShape({.ChannelCount = 2, .RecordCount = 20, .HasMinMaxValues = true});
+    r->ShowTableMinMax = 2;
+    r->ResetView();
+    TSettingsForm form(*r, 0, TFormatSettings{});
+    QVERIFY(!form.MinMaxCombo()->isHidden());
+    QVERIFY(!form.ChannelPage(1).MinMax->isHidden());
+    QCOMPARE(form.MinMaxCombo()->count(), 3);
+    QCOMPARE(form.MinMaxCombo()->currentIndex(), 2);
+    form.MinMaxCombo()->setCurrentIndex(1);
+    form.ChannelPage(1).MinMax->setChecked(true);
+    form.OkLabelClick();
+    QCOMPARE(r->ShowTableMinMax, 1);
+    QVERIFY(r->Channel(1).ShowMinMax);
+    QVERIFY(!r->Channel(0).ShowMinMax);
+  }
+
   // An axis list offers only channels that are drawn and not the X axis.
   void AxisListsFollowActiveAndXAxis() {
     auto r = MakeRecording();
@@ -522,6 +547,7 @@ private slots:
     a.XPosition = 250;
     b.RemarkId = 2;
     b.Comment = "second";
+    b.FontSize = 10;
     b.IsAnchored = true;
     b.AnchorChannel = 1;
     b.AnchorIndex = 3;
@@ -548,6 +574,21 @@ private slots:
     }
     QVERIFY(!r->Remarks[0].Visible);
     QVERIFY(r->Remarks[1].Visible);
+    {
+      // Edit keeps the check marks, opens the remark and shows it changed.
+      TRemarkListForm form(view);
+      form.ListBox()->setCurrentItem(form.ListBox()->topLevelItem(1));
+      form.ListBox()->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+      test::WhenModal<TRemarkToolForm>([](TRemarkToolForm* edit) {
+        edit->TextMemo()->setPlainText("changed");
+        edit->OkLabelClick();
+      });
+      form.EditLabelClick();
+      QCOMPARE(form.ListBox()->topLevelItem(1)->text(4), QString("changed"));
+      QCOMPARE(form.ListBox()->currentItem(), form.ListBox()->topLevelItem(1));
+      QVERIFY(!r->Remarks[1].Visible);
+      QCOMPARE(r->Remarks[1].Comment, std::string("changed"));
+    }
     r->Remarks.clear();
     TRemarkListForm empty(view);
     QCOMPARE(empty.ListBox()->topLevelItem(0)->text(4), Text(txt::NoRemarks));
