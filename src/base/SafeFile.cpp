@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace plova {
 
@@ -58,7 +59,7 @@ void TSafeFileWriter::Write(const void* data, size_t size) {
 
 void TSafeFileWriter::Write(std::string_view data) { Write(data.data(), data.size()); }
 
-void TSafeFileWriter::Commit() {
+void TSafeFileWriter::Finish() {
   if (FFd < 0) throw EFileError("Cannot write \"" + FPath.string() + "\": file is closed");
   if (::fsync(FFd) != 0) Fail("sync");
   if (::close(FFd) != 0) {
@@ -66,6 +67,17 @@ void TSafeFileWriter::Commit() {
     Fail("close");
   }
   FFd = -1;
+  FFinished = true;
+}
+
+void TSafeFileWriter::Commit() {
+  if (!FFinished) Finish();
+  Rename();
+}
+
+void TSafeFileWriter::Rename() {
+  if (FCommitted || FTempPath.empty())
+    throw EFileError("Cannot write \"" + FPath.string() + "\": file is closed");
   if (::rename(FTempPath.c_str(), FPath.c_str()) != 0) Fail("rename");
   FCommitted = true;
   // Make the rename itself durable.
@@ -76,6 +88,52 @@ void TSafeFileWriter::Commit() {
     ::fsync(dfd);
     ::close(dfd);
   }
+}
+
+namespace {
+
+// A second name for an existing target, so that it can be put back after it
+// was replaced. Empty when the target does not exist or the file system
+// gives no hard links (then the target cannot be put back).
+fs::path KeepOldTarget(const fs::path& target) {
+  struct stat st {};
+  if (::lstat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  fs::path dir = target.parent_path();
+  if (dir.empty()) dir = ".";
+  std::string templ = (dir / ("." + target.filename().string() + ".old.XXXXXX")).string();
+  int fd = mkstemp(templ.data());
+  if (fd < 0) return {};
+  ::close(fd);
+  ::unlink(templ.c_str());
+  if (::link(target.c_str(), templ.c_str()) != 0) return {};
+  return templ;
+}
+
+} // namespace
+
+void CommitTogether(std::initializer_list<TSafeFileWriter*> files) {
+  for (TSafeFileWriter* f : files) f->Finish();
+  std::vector<fs::path> kept;
+  for (TSafeFileWriter* f : files) kept.push_back(KeepOldTarget(f->Path()));
+  size_t done = 0;
+  try {
+    for (TSafeFileWriter* f : files) {
+      f->Commit();
+      ++done;
+    }
+  } catch (const EFileError&) {
+    // Put back what the set replaced so far: the targets stay a matching set.
+    for (size_t i = 0; i < done; ++i) {
+      const fs::path& target = files.begin()[i]->Path();
+      if (kept[i].empty() || ::rename(kept[i].c_str(), target.c_str()) != 0) ::unlink(target.c_str());
+      kept[i].clear();
+    }
+    for (const fs::path& k : kept)
+      if (!k.empty()) ::unlink(k.c_str());
+    throw;
+  }
+  for (const fs::path& k : kept)
+    if (!k.empty()) ::unlink(k.c_str());
 }
 
 void SafeWriteFile(const fs::path& path, std::string_view data, unsigned mode) {
