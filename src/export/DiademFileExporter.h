@@ -12,16 +12,15 @@
 //
 // Everything here runs on the calling thread (the UI thread or plova-cli).
 
+#include "export/ExportParameter.h"
 #include "recording/Recording.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 
 namespace plova {
 
-struct TExportParameter;
 class TSafeFileWriter;
 class TXmlWriter;
 
@@ -46,7 +45,7 @@ public:
 
   // Called after every written piece of the data file with the bytes done
   // and the bytes in all; answers false to stop the export.
-  std::function<bool(int64_t done, int64_t total)> OnProgress;
+  TExportProgress OnProgress;
 
 private:
   void SetTarget(const std::filesystem::path& path);
