@@ -79,6 +79,17 @@ std::string CliLead(int id, const std::string& english) {
   return text;
 }
 
+std::string OptionValue(const std::vector<std::string>& args, size_t& i, const std::string& name) {
+  const std::string& a = args[i];
+  if (a.size() > name.size() && a.compare(0, name.size() + 1, name + "=") == 0) return a.substr(name.size() + 1);
+  if (i + 1 >= args.size()) throw EUsageError(name + " needs a value");
+  return args[++i];
+}
+
+bool IsOption(const std::string& a, const std::string& name) {
+  return a == name || a.rfind(name + "=", 0) == 0;
+}
+
 std::vector<TCommandGroup>& CommandGroups() {
   static std::vector<TCommandGroup> groups;
   return groups;

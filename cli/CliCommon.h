@@ -51,6 +51,12 @@ std::string CliText(int id, const std::string& english);
 // details ("File x can't be opened: <reason>").
 std::string CliLead(int id, const std::string& english);
 
+// "--name value" or "--name=value" at args[i]; answers the value and moves
+// i past it. Raises EUsageError when the value is missing.
+std::string OptionValue(const std::vector<std::string>& args, size_t& i, const std::string& name);
+// a is the option name, alone or with "=value".
+bool IsOption(const std::string& a, const std::string& name);
+
 // One subcommand group ("recording", "device", …).
 struct TCommandGroup {
   std::string Name;

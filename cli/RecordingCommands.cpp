@@ -32,13 +32,29 @@ const char* kUsage =
     "       plova-cli recording dump FILE\n"
     "       plova-cli recording copy IN OUT\n"
     "       plova-cli recording picture FILE --out F.jpg [--size WxH] [--view NAME]\n"
+    "       plova-cli recording export FILE --out PATH [OPTIONS]\n"
+    "       plova-cli recording export-folder DIR --out OUTDIR [OPTIONS]\n"
     "  info  prints the recording's parameters and channels as key: value lines\n"
     "  dump  prints the parameters, an empty line and one tab-separated line per\n"
     "        record (index, time stamp, state, sub-time, raw samples; M = no value)\n"
     "  copy  opens IN as the workstation does and saves it as a .cvrf file to OUT\n"
     "  picture  writes the graph of FILE (axes, curves, remarks) as a baseline JPEG\n"
     "        file of W x H pixels (default 1200x800, each 64...16384), showing the\n"
-    "        recording's stored view or the saved view NAME\n";
+    "        recording's stored view or the saved view NAME\n"
+    "  export  writes the measured values of FILE as the workstation's export does:\n"
+    "        a text table (ISO-8859-1, CR LF) or, with --format tdm, the DIAdem pair\n"
+    "        PATH.tdm and PATH.tdx\n"
+    "  export-folder  exports every .cvrf file of DIR to OUTDIR/<name>.txt; a file\n"
+    "        that fails gives \"Error exporting <name>.\" and exit 1 after the rest\n"
+    "  export options:\n"
+    "    --format text|csv|spaced|user|tdm   (default text; tdm not for folders)\n"
+    "    --delimiter C|tab|space|list  --quote none|single|double\n"
+    "    --width none|optimal|fixed:N  (N 2...40)   the layout of --format user;\n"
+    "        fixed:N also sets the minimum field width of the padded formats\n"
+    "    --units               a second line with the units\n"
+    "    --displayed-channels  only the channels the stored view shows\n"
+    "    --displayed-range     only the records of the stored view's time range\n"
+    "    --with-date           time stamps always with their date\n";
 
 std::string DateText(TDateTime t) {
   if (t == 0) return "";
@@ -107,13 +123,14 @@ int RunRecording(TCliContext& ctx, std::vector<std::string>& args) {
     return ExitOk;
   }
   if (cmd == "picture") return RunPicture(ctx, args);
+  if (cmd == "export" || cmd == "export-folder") return RunExport(ctx, args);
   throw EUsageError("unknown subcommand \"" + FromUtf8(cmd) + "\"");
 }
 
 } // namespace
 
 void RegisterRecordingCommands() {
-  CommandGroups().push_back({"recording", "show, dump and copy recording files", kUsage, RunRecording});
+  CommandGroups().push_back({"recording", "show, dump, copy and export recording files", kUsage, RunRecording});
 }
 
 } // namespace plova::cli

@@ -21,8 +21,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 // time stamps with their date when the settings ask for it.
 class TExportReadingScope {
 public:
-  TExportReadingScope(TRecording& r, bool alwaysWithDate)
-      : FRecording(r), FApplyTimeShift(r.ApplyTimeShift) {
+  TExportReadingScope(TRecording& r, bool alwaysWithDate) : FRecording(r), FApplyTimeShift(r.ApplyTimeShift) {
     r.ApplyTimeShift = r.XAxisIndex == -1;
     if (r.TimeBase) {
       FHasDate = r.TimeBase->TimeStampHasDate;
@@ -64,8 +63,7 @@ void AppendCell(std::string& line, const std::string& text, int width, char quot
   line += quote;
 }
 
-template <class CellFn>
-void AppendLine(std::string& out, const TLineLayout& layout, CellFn cell) {
+template <class CellFn> void AppendLine(std::string& out, const TLineLayout& layout, CellFn cell) {
   const int n = static_cast<int>(layout.Widths.size());
   for (int c = 0; c < n; ++c) {
     if (c > 0) out += layout.Delimiter;
@@ -83,7 +81,7 @@ TLineLayout MakeLayout(const TTableView& view, const TExportParameter& p) {
   return layout;
 }
 
-} // namespace
+}  // namespace
 
 char ExportListSeparator(const TFormatSettings& fs) { return fs.DecimalSeparator == ',' ? ';' : ','; }
 
@@ -142,8 +140,8 @@ void TExportParameter::ApplyFormatPreset(int format, const TFormatSettings& fs) 
   }
 }
 
-bool WriteTable(TRecording& recording, const TExportParameter& p, const TFormatSettings& fs,
-                const TExportSink& sink, const TExportProgress& progress) {
+bool WriteTable(TRecording& recording, const TExportParameter& p, const TFormatSettings& fs, const TExportSink& sink,
+                const TExportProgress& progress) {
   TExportReadingScope scope(recording, p.AlwaysWithDate);
   TTableView view;
   view.SetFormatSettings(fs);
@@ -178,9 +176,11 @@ bool WriteTable(TRecording& recording, const TExportParameter& p, const TFormatS
 bool WriteTableFile(TRecording& recording, const TExportParameter& p, const TFormatSettings& fs,
                     const std::filesystem::path& path, const TExportProgress& progress) {
   TSafeFileWriter file(path);
-  if (!WriteTable(recording, p, fs, [&](std::string_view bytes) { file.Write(bytes); }, progress)) return false;
+  if (!WriteTable(
+          recording, p, fs, [&](std::string_view bytes) { file.Write(bytes); }, progress))
+    return false;
   file.Commit();
   return true;
 }
 
-} // namespace plova
+}  // namespace plova

@@ -45,7 +45,7 @@ char ExportListSeparator(const TFormatSettings& fs);
 
 struct TExportParameter {
   int ColWidth = 10;
-  char QuotationMark = ' ';  // blank: none
+  char QuotationMark = ' ';          // blank: none
   std::string DefaultFileExtension;  // without dot
   bool OnlySelectedCols = false;     // displayed channels only
   bool OnlySelectedRows = false;     // displayed record range only
@@ -79,8 +79,8 @@ using TExportProgress = std::function<bool(int64_t done, int64_t total)>;
 // forms: the header line, the unit line when asked, one line per record.
 // Answers false when progress aborted it (the sink then got a part only).
 // Raises what the sink raises.
-bool WriteTable(TRecording& recording, const TExportParameter& p, const TFormatSettings& fs,
-                const TExportSink& sink, const TExportProgress& progress = {});
+bool WriteTable(TRecording& recording, const TExportParameter& p, const TFormatSettings& fs, const TExportSink& sink,
+                const TExportProgress& progress = {});
 
 // WriteTable into path, safely: on an error or an abort the target stays as
 // it was and no temporary file is left. Answers false on abort. Raises
@@ -88,4 +88,4 @@ bool WriteTable(TRecording& recording, const TExportParameter& p, const TFormatS
 bool WriteTableFile(TRecording& recording, const TExportParameter& p, const TFormatSettings& fs,
                     const std::filesystem::path& path, const TExportProgress& progress = {});
 
-} // namespace plova
+}  // namespace plova

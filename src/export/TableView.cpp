@@ -25,7 +25,7 @@ int WidestOf(const TTextWidthFn& width, std::initializer_list<std::string> texts
   return w;
 }
 
-} // namespace
+}  // namespace
 
 void TTableView::SetRecording(TRecording* recording) {
   FRecording = recording;
@@ -66,9 +66,8 @@ void TTableView::AddChannelColumns(int channel) {
   const TRecording& r = *FRecording;
   FKinds.push_back(TColumnKind::Value);
   FChannels.push_back(channel);
-  const bool withMinMax = r.HasMinMaxValues() &&
-                          (FAllChannels || r.ShowTableMinMax == 1 ||
-                           (r.ShowTableMinMax == 2 && r.Channel(channel).ShowMinMax));
+  const bool withMinMax = r.HasMinMaxValues() && (FAllChannels || r.ShowTableMinMax == 1 ||
+                                                  (r.ShowTableMinMax == 2 && r.Channel(channel).ShowMinMax));
   if (!withMinMax) return;
   FKinds.insert(FKinds.end(), {TColumnKind::Minimum, TColumnKind::Maximum});
   FChannels.insert(FChannels.end(), {channel, channel});
@@ -182,13 +181,9 @@ int TTableView::MeasuredWidth(int column, const TTextWidthFn& width, bool withPr
   }
 }
 
-int TTableView::ScreenWidth(int column, const TTextWidthFn& width) const {
-  return MeasuredWidth(column, width, false);
-}
+int TTableView::ScreenWidth(int column, const TTextWidthFn& width) const { return MeasuredWidth(column, width, false); }
 
-int TTableView::PrintWidth(int column, const TTextWidthFn& width) const {
-  return MeasuredWidth(column, width, true);
-}
+int TTableView::PrintWidth(int column, const TTextWidthFn& width) const { return MeasuredWidth(column, width, true); }
 
 bool TTableView::IsMarkedRow(int row) const {
   if (!FRecording || !FRecording->HasStates() || !FRecording->States || row < 0 || row >= FRowCount) return false;
@@ -223,4 +218,4 @@ void TTableView::LayoutPages(int pageWidth, const TTextWidthFn& width) {
   close();
 }
 
-} // namespace plova
+}  // namespace plova

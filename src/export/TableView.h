@@ -106,4 +106,4 @@ private:
   std::vector<TTablePage> FPages;
 };
 
-} // namespace plova
+}  // namespace plova

@@ -357,7 +357,9 @@ TDateTime TRecording::RecordDateTime(int i) const {
 std::string TRecording::TimeText(int i, const TFormatSettings& fs) const {
   if (!HasTimeStamps()) {
     int64_t v = (static_cast<int64_t>(i) - PreTriggerCount) * TimeBase->TimeFactor;
-    return XmlFixedToStr(v, TimeBase->TimeDecimals);
+    std::string text = XmlFixedToStr(v, TimeBase->TimeDecimals);
+    std::replace(text.begin(), text.end(), '.', fs.DecimalSeparator);
+    return text;
   }
   std::string text;
   if (RecordTime(0) == 0)
