@@ -155,17 +155,7 @@ private:
 
 // Runs a real event loop (one that waits, so idle passes happen) until cond
 // holds or the deadline passes.
-bool RunUntil(const std::function<bool()>& cond, int deadlineMs = 5000) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (cond()) loop.quit();
-  });
-  QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
-  poll.start(10);
-  loop.exec();
-  return cond();
-}
+using test::RunUntil;
 
 } // namespace
 
@@ -209,8 +199,7 @@ private slots:
       QVERIFY2(MenuOf(form.get(), m)->isEnabled(), m);
     QVERIFY(form->findChild<QAction*>("x15xViewGraphicMenuItem")->isChecked());
 
-    // Another view hides the graph: its menus close again. (The table's menu
-    // item stays disabled until the table is built; its handler runs here.)
+    // Another view hides the graph: its menus close again.
     form->x16xViewTableMenuItemClick();
     QVERIFY(form->findChild<QFrame*>("TableFrame")->isVisible());
     QVERIFY(!form->findChild<QFrame*>("GraphicFrame")->isVisible());
@@ -232,20 +221,19 @@ private slots:
     fake->CountValue = 1;
     fake->Current = 0;
     fake->OnRecordingsChanged();
-    for (const char* name : {"x16xViewTableMenuItem", "x17xViewPropertiesMenuItem", "x18xViewDescriptionMenuItem",
-                             "x10xExportMenuItem", "x68xExportAllMenuItem", "x67xImportItem", "x24xPrintMenuItem",
-                             "x27xCurvesOverlayMenuItem", "x55xTimeShiftMenuItem",
+    for (const char* name : {"x17xViewPropertiesMenuItem", "x18xViewDescriptionMenuItem", "x67xImportItem",
+                             "x24xPrintMenuItem", "x27xCurvesOverlayMenuItem", "x55xTimeShiftMenuItem",
                              "x51xCalcNewChannelFormelMenuItem", "x57xKpEditorItem"})
       QVERIFY2(!form->findChild<QAction*>(name)->isEnabled(), name);
     for (const char* name : {"x06xOpenMenuItem", "x07xSaveMenuItem", "x11xCloseMenuItem", "x58xReferenceMenuItem",
                              "x56xKpDeviceMenuItem", "x59xConnectionMenuItem"})
       QVERIFY2(form->findChild<QAction*>(name)->isEnabled(), name);
-    QVERIFY(!form->findChild<QLabel*>("ExportMenuItemLabel")->isEnabled());
+    QVERIFY(!form->findChild<QLabel*>("PrintMenuItemLabel")->isEnabled());
     QVERIFY(form->findChild<QLabel*>("SaveMenuItemLabel")->isEnabled());
     QVERIFY(form->findChild<QFrame*>("GraphicFrame")->isVisible());
     QVERIFY(!form->findChild<QFrame*>("GraphicFrame")->findChild<QLabel*>("NotBuiltLabel"));
-    form->x16xViewTableMenuItemClick();
-    auto* note = form->findChild<QFrame*>("TableFrame")->findChild<QLabel*>("NotBuiltLabel");
+    form->x17xViewPropertiesMenuItemClick();
+    auto* note = form->findChild<QFrame*>("PropertiesFrame")->findChild<QLabel*>("NotBuiltLabel");
     QVERIFY(note && note->isVisible());
     QCOMPARE(note->text(), QString::fromLatin1(GetText(3)));
     QVERIFY(note->text().contains("not available in this version"));

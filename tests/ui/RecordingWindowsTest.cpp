@@ -113,17 +113,7 @@ std::string ChannelNameIn(const fs::path& file) {
   return TRecordingFileReader::ReadFile(file)->Channel(0).CustomName;
 }
 
-bool RunUntil(const std::function<bool()>& cond, int deadlineMs = 5000) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (cond()) loop.quit();
-  });
-  QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
-  poll.start(10);
-  loop.exec();
-  return cond();
-}
+using test::RunUntil;
 
 QStringList ExplorerLines(QWidget* form) {
   QStringList lines;

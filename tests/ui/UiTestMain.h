@@ -1,9 +1,11 @@
 #pragma once
 // Shared pieces of the window tests: a main that gives the process private
-// HOME and XDG folders before Qt starts, and a way to act on a modal dialog
-// from inside its event loop, so that no test ever leaves a dialog waiting.
+// HOME and XDG folders before Qt starts, a way to act on a modal dialog
+// from inside its event loop, so that no test ever leaves a dialog waiting,
+// and ways to let the event loop run for a while.
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTest>
 #include <QTimer>
 
@@ -45,6 +47,28 @@ void WhenModal(std::function<void(T*)> act, int triesLeft = 200) {
     qWarning("no modal dialog of the expected type appeared");
     if (QWidget* w = QApplication::activeModalWidget()) w->close();
   });
+}
+
+// Runs the event loop until cond holds or the deadline passes; answers
+// whether cond holds.
+inline bool RunUntil(const std::function<bool()>& cond, int deadlineMs = 5000) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (cond()) loop.quit();
+  });
+  QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
+  poll.start(10);
+  loop.exec();
+  return cond();
+}
+
+// Runs the event loop for a moment, so that paints and the main window's
+// idle step (which runs only when the loop waits) happen.
+inline void Settle(int ms = 60) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 
 } // namespace plova::test

@@ -149,6 +149,8 @@ TMainForm::TMainForm(TMainFormOptions options, QWidget* parent)
   // The graph page replaces the frame's name label.
   if (auto* caption = FGraphicFrame->findChild<QLabel*>("x15xGraphicFrameCaption")) caption->hide();
   FTableCommands = std::make_unique<TTableCommands>(context);
+  FTableCommands->BuildFrame(FTableFrame);
+  if (auto* caption = FTableFrame->findChild<QLabel*>("x16xTableFrameCaption")) caption->hide();
   FExportCommands = std::make_unique<TExportCommands>(context);
   FEditCommands = std::make_unique<TEditCommands>(context);
   FPrintCommands = std::make_unique<TPrintCommands>(context);
@@ -446,13 +448,13 @@ void TMainForm::LoadSettings() {
   FConfig->Load();
   FRecordings->LoadSettings(FConfig->Settings());
   FGraphCommands->LoadSettings(FConfig->Settings());
-  // The graph view's remark presets and scale settings, the connection
-  // settings and the export settings are read here once those objects exist.
+  FExportCommands->LoadSettings(FConfig->Settings());
 }
 
 void TMainForm::SaveSettings() {
   FRecordings->SaveSettings(FConfig->Settings());
   FGraphCommands->SaveSettings(FConfig->Settings());
+  FExportCommands->SaveSettings(FConfig->Settings());
   FConfig->Save(true);
 }
 
@@ -588,6 +590,7 @@ void TMainForm::UpdateBlankShape() { FBlankShape->setVisible(!AnyViewVisible());
 void TMainForm::RefreshViews() {
   const bool hasRecording = FRecordings->CurrentIndex() >= 0;
   FGraphCommands->SetRecording(FRecordings->CurrentRecording());
+  FTableCommands->SetRecording(FRecordings->CurrentRecording());
   if (FGraphicFrame->isHidden() && hasRecording && FTableFrame->isHidden() && FDescriptionFrame->isHidden() &&
       FPropertiesFrame->isHidden())
     FGraphicFrame->show();
