@@ -9,6 +9,7 @@
 #include "base/ApplicationConfig.h"
 #include "base/IniList.h"
 #include "base/Texts.h"
+#include "export/DiademFileExporter.h"
 #include "export/ExportParameter.h"
 #include "export/TableView.h"
 #include "recording/Recording.h"
@@ -390,6 +391,15 @@ private slots:
     QCOMPARE(refuse.Events.size(), 1);
     QVERIFY(refuse.Events[0].contains("run 1.csv"));
     QCOMPARE(ReadBytes(kept), std::string("old"));
+
+    // The DIAdem format writes the descriptor and its data file.
+    RunExport(&TMainForm::x10xExportMenuItemClick, [](TExportDataSettingsForm* form) {
+      ChooseFormat(form, ExportFormatTdm);
+      form->KeepNameCombo()->setCurrentIndex(0);
+    });
+    const fs::path descriptor = FDir / "run 1.tdm";
+    QCOMPARE(ReadBytes(descriptor), TDiademFileExporter(Current()).DescriptorText(descriptor));
+    QCOMPARE(fs::file_size(FDir / "run 1.tdx"), uintmax_t{(50 + 2 * 50) * 8});
   }
 
   void ExportFolderGoesOnPastADamagedFile() {

@@ -4,6 +4,7 @@
 #include "base/DataUtils.h"
 #include "base/Format.h"
 #include "base/Texts.h"
+#include "export/DiademFileExporter.h"
 #include "export/ExportParameter.h"
 #include "recording/Recording.h"
 #include "recording/RecordingFileReader.h"
@@ -135,6 +136,12 @@ bool TExportCommands::Write(TRecording& recording, const fs::path& target, TOvra
     }
     return !(stopOnAbort && progress.Aborting());
   };
+  // A folder export always writes text.
+  if (FParams->FormatSelection == ExportFormatTdm && !FParams->DoFolderExport) {
+    TDiademFileExporter exporter(recording);
+    exporter.OnProgress = step;
+    return exporter.Export(target);
+  }
   return WriteTableFile(recording, *FParams, SystemFormatSettings(), target, step);
 }
 
