@@ -317,6 +317,9 @@ private slots:
     // OK checks the entries in order; a fault keeps the dialog and the
     // settings as they were.
     form.show();
+    // Every row of the file panel has a line of its own.
+    QVERIFY(!form.PathEdit()->geometry().intersects(form.ExtensionEdit()->geometry()));
+    QVERIFY(!form.ExtensionEdit()->geometry().intersects(form.KeepNameCombo()->geometry()));
     TMessageAnswerer answers;
     form.DelimiterCombo()->setCurrentIndex(3);
     form.DelimiterEdit()->clear();

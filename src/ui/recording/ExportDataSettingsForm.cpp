@@ -136,10 +136,9 @@ void TExportDataSettingsForm::BuildControls(QWidget* main) {
   layout->addStretch(1);
 }
 
-QLineEdit* TExportDataSettingsForm::AddFolderRow(QWidget* panel, const char* labelName, const char* editName,
-                                                 const char* buttonName) {
+QLineEdit* TExportDataSettingsForm::AddFolderRow(QWidget* panel, int row, const char* labelName,
+                                                 const char* editName, const char* buttonName) {
   auto* grid = static_cast<QGridLayout*>(panel->layout());
-  const int row = grid->rowCount();
   QLineEdit* edit = NamedEdit(panel, editName);
   auto* browse = new QPushButton(QStringLiteral("..."), panel);
   browse->setObjectName(buttonName);
@@ -157,7 +156,7 @@ QLineEdit* TExportDataSettingsForm::AddFolderRow(QWidget* panel, const char* lab
 QWidget* TExportDataSettingsForm::BuildSinglePanel(QWidget* parent) {
   QWidget* panel = GridPanel(parent, "SinglePanel");
   auto* grid = static_cast<QGridLayout*>(panel->layout());
-  FPath = AddFolderRow(panel, "x9xPathLabel", "PathEdit", "PathBrowseButton");
+  FPath = AddFolderRow(panel, 0, "x9xPathLabel", "PathEdit", "PathBrowseButton");
   FExtension = NamedEdit(panel, "ExtensionEdit");
   grid->addWidget(NamedLabel(panel, "x11xExtensionLabel"), 1, 0);
   grid->addWidget(FExtension, 1, 1);
@@ -169,8 +168,8 @@ QWidget* TExportDataSettingsForm::BuildSinglePanel(QWidget* parent) {
 
 QWidget* TExportDataSettingsForm::BuildFolderPanel(QWidget* parent) {
   QWidget* panel = GridPanel(parent, "FolderPanel");
-  FInputPath = AddFolderRow(panel, "x34xInputPathLabel", "FolderIntputPathEdit", "InputPathBrowseButton");
-  FOutputPath = AddFolderRow(panel, "x9xOutputPathLabel", "FolderOutputPathEdit", "OutputPathBrowseButton");
+  FInputPath = AddFolderRow(panel, 0, "x34xInputPathLabel", "FolderIntputPathEdit", "InputPathBrowseButton");
+  FOutputPath = AddFolderRow(panel, 1, "x9xOutputPathLabel", "FolderOutputPathEdit", "OutputPathBrowseButton");
   return panel;
 }
 

@@ -55,7 +55,8 @@ private:
   void BuildControls(QWidget* main);
   QWidget* BuildSinglePanel(QWidget* parent);
   QWidget* BuildFolderPanel(QWidget* parent);
-  QLineEdit* AddFolderRow(QWidget* panel, const char* labelName, const char* editName, const char* buttonName);
+  QLineEdit* AddFolderRow(QWidget* panel, int row, const char* labelName, const char* editName,
+                          const char* buttonName);
   void ShowSettings(const TExportParameter& p);
   // Quotation, delimiter, width and extension: what a format presets.
   void ShowLayout(const TExportParameter& p);
