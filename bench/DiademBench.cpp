@@ -5,18 +5,20 @@
 // small buffers only, not by the size of the data file.
 #include "export/DiademFileExporter.h"
 
+#include "PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using plova::bench::PeakResidentMiB;
 
 constexpr int kChannels = 10;
 constexpr int kRecords = 1000000;
@@ -33,12 +35,6 @@ std::unique_ptr<plova::TRecording> MakeBig() {
   }
   r->TimeBase->LastVisibleIndex = kRecords - 1;
   return r;
-}
-
-double PeakResidentMiB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
 void BM_DiademExport(benchmark::State& state) {

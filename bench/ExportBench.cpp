@@ -8,16 +8,18 @@
 #include "export/ExportParameter.h"
 #include "recording/Recording.h"
 
+#include "PeakMemory.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using plova::bench::PeakResidentMiB;
 
 constexpr int kChannels = 10;
 constexpr int kRecords = 1000000;
@@ -36,12 +38,6 @@ std::unique_ptr<plova::TRecording> MakeBig() {
   }
   r->TimeBase->LastVisibleIndex = kRecords - 1;
   return r;
-}
-
-double PeakResidentMiB() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_maxrss) / 1024.0;
 }
 
 void BM_TextExport(benchmark::State& state) {
@@ -81,7 +77,10 @@ void BM_PandasToCsv(benchmark::State& state) {
   }
   double total = 0;
   for (auto _ : state) {
-    FILE* child = popen(("python3 " + script.string() + " 2>/dev/null").c_str(), "r");
+    // The first python3 that has pandas (a user's python3 on PATH may not).
+    const std::string run =
+        "for py in python3 /usr/bin/python3; do $py " + script.string() + " 2>/dev/null && break; done";
+    FILE* child = popen(run.c_str(), "r");
     char line[64] = {};
     const bool got = child && std::fgets(line, sizeof line, child) != nullptr;
     if (child) pclose(child);
