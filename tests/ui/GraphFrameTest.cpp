@@ -27,29 +27,11 @@
 #include <QTabWidget>
 
 using namespace plova;
+using plova::test::RunUntil;
+using plova::test::Settle;
 namespace fs = std::filesystem;
 
 namespace {
-
-bool RunUntil(const std::function<bool()>& cond, int deadlineMs = 5000) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (cond()) loop.quit();
-  });
-  QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
-  poll.start(10);
-  loop.exec();
-  return cond();
-}
-
-// Runs the event loop for a moment, so that paints and the main window's
-// idle step (which runs only when the loop waits) happen.
-void Settle() {
-  QEventLoop loop;
-  QTimer::singleShot(60, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 // Three channels of 2000 records: a ramp, a sine-like zigzag and a constant
 // with one spike; channel 0 on the left axis, channel 1 on the right.
