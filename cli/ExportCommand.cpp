@@ -4,6 +4,7 @@
 // the export dialog given as options.
 #include "CliRecording.h"
 
+#include "export/DiademFileExporter.h"
 #include "export/ExportParameter.h"
 #include "recording/Recording.h"
 
@@ -135,16 +136,10 @@ TExportParameter Settings(const TExportArgs& a, const TFormatSettings& fs) {
   return p;
 }
 
-// The DIAdem pair of one recording at path (its extension replaced by
-// ".tdm" and ".tdx"). Refused as a usage error while this build has no
-// DIAdem writer.
-void WriteDiadem(TRecording&, const TExportParameter&, const fs::path&) {
-  throw EUsageError("--format tdm is not available in this build");
-}
-
 void ExportOne(TRecording& r, const TExportParameter& p, const TFormatSettings& fs, const fs::path& out) {
+  // The DIAdem pair: path's extension becomes ".tdm" and ".tdx".
   if (p.FormatSelection == ExportFormatTdm)
-    WriteDiadem(r, p, out);
+    WriteDiademPair(r, p, out);
   else
     WriteTableFile(r, p, fs, out);
 }

@@ -1,6 +1,9 @@
 #include "common/TestHelpers.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -55,6 +58,21 @@ std::string L1(const std::string& utf8) {
     }
   }
   return out;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+double LittleEndianDouble(const std::string& data, size_t at) {
+  uint64_t bits = 0;
+  for (int k = 7; k >= 0; --k) bits = (bits << 8) | static_cast<unsigned char>(data.at(at + static_cast<size_t>(k)));
+  double x;
+  std::memcpy(&x, &bits, 8);
+  return x;
 }
 
 } // namespace plova::test

@@ -12,13 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
-#include <csignal>
-#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +28,8 @@ namespace {
 namespace fs = std::filesystem;
 using test::ReadFile;
 using test::TempDir;
+using test::FolderEntries;
+using test::LittleEndianDouble;
 using test::WriteFile;
 
 // Two channels of three records, record based with one pre-trigger record
@@ -145,14 +146,6 @@ std::vector<std::string> Pointers(const std::string& text) {
   return ids;
 }
 
-double LittleEndianDouble(const std::string& data, size_t at) {
-  uint64_t bits = 0;
-  for (int k = 7; k >= 0; --k) bits = (bits << 8) | static_cast<unsigned char>(data.at(at + static_cast<size_t>(k)));
-  double x;
-  std::memcpy(&x, &bits, 8);
-  return x;
-}
-
 // Follows group → channel → local column → sequence → block → bytes.
 std::vector<TTdmChannel> ReadTdm(const fs::path& descriptor) {
   const std::string xml = ReadFile(descriptor);
@@ -177,13 +170,6 @@ std::vector<TTdmChannel> ReadTdm(const fs::path& descriptor) {
     out.push_back(std::move(ch));
   }
   return out;
-}
-
-std::vector<std::string> FolderEntries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // ---------------------------------------------------------------------------
