@@ -14,29 +14,17 @@ TAxis::TAxis(TGraphicView& view, QWidget* parent) : QWidget(parent), FView(view)
 }
 
 void TAxis::Invalidate() {
-  FDrawn.clear();
+  FPicture.Forget();
   update();
 }
 
 void TAxis::paintEvent(QPaintEvent*) {
-  if (FView.PaintingSuspended()) {
-    QPainter(this).drawImage(0, 0, FImage);
-    return;
-  }
-  const qreal dpr = devicePixelRatioF();
-  const QSize pixels = (QSizeF(size()) * dpr).toSize();
   // The hover state is part of what was drawn: entering or leaving repaints.
-  const std::string signature = Signature() + (FHover ? "|h" : "|-");
-  if (FImage.size() != pixels || signature != FDrawn) {
-    FImage = QImage(pixels, QImage::Format_RGB32);
-    FImage.setDevicePixelRatio(dpr);
-    QPainter ip(&FImage);
-    ip.setFont(font());
-    PaintStrip(ip, FHover);
-    FDrawn = signature;
-  }
+  const QImage& image = FPicture.Update(*this, Signature() + (FHover ? "|h" : "|-"), FView.PaintingSuspended(),
+                                        [this](QPainter& p) { PaintStrip(p, FHover); });
   QPainter p(this);
-  p.drawImage(0, 0, FImage);
+  p.drawImage(0, 0, image);
+  if (FView.PaintingSuspended()) return;
   p.setFont(font());
   if (FView.ToolMode() != tmNone) PaintOverlay(p);
 }

@@ -6,6 +6,8 @@
 // asks for the graph settings at the general page (the main window's idle
 // step opens them). The UI thread.
 
+#include "ui/graph/CachedPicture.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -22,7 +24,7 @@ public:
   // Forgets the drawn picture and repaints.
   void Invalidate();
   // The cached picture of the strip (for the composed picture).
-  const QImage& Picture() const { return FImage; }
+  const QImage& Picture() const { return FPicture.Image(); }
 
 protected:
   TGraphicView& View() const { return FView; }
@@ -37,8 +39,7 @@ protected:
 
 private:
   TGraphicView& FView;
-  QImage FImage;
-  std::string FDrawn;
+  TCachedPicture FPicture;
   bool FHover = false;
 };
 

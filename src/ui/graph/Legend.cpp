@@ -18,27 +18,16 @@ TLegend::TLegend(TGraphicView& view, int channel, QWidget* parent) : QWidget(par
 int TLegend::WantedHeight() const { return LegendEntryHeight(FView, FChannel, font()); }
 
 void TLegend::Invalidate() {
-  FDrawn.clear();
+  FPicture.Forget();
   update();
 }
 
 void TLegend::paintEvent(QPaintEvent*) {
-  if (FView.PaintingSuspended()) {
-    QPainter(this).drawImage(0, 0, FImage);
-    return;
-  }
-  const qreal dpr = devicePixelRatioF();
-  const QSize pixels = (QSizeF(size()) * dpr).toSize();
   const std::string signature = LegendSignature(FView, FChannel) + (FHover ? "|h" : "|-");
-  if (FImage.size() != pixels || signature != FDrawn) {
-    FImage = QImage(pixels, QImage::Format_RGB32);
-    FImage.setDevicePixelRatio(dpr);
-    QPainter ip(&FImage);
-    ip.setFont(font());
-    PaintLegendEntry(ip, FView, FChannel, size(), FHover);
-    FDrawn = signature;
-  }
-  QPainter(this).drawImage(0, 0, FImage);
+  const QImage& image = FPicture.Update(*this, signature, FView.PaintingSuspended(), [this](QPainter& p) {
+    PaintLegendEntry(p, FView, FChannel, size(), FHover);
+  });
+  QPainter(this).drawImage(0, 0, image);
 }
 
 void TLegend::enterEvent(QEnterEvent*) {

@@ -4,6 +4,8 @@
 // Redrawn only when its signature, size or hover state changed. A click asks
 // for the graph settings on that channel's page. The UI thread.
 
+#include "ui/graph/CachedPicture.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -32,8 +34,7 @@ protected:
 private:
   TGraphicView& FView;
   int FChannel;
-  QImage FImage;
-  std::string FDrawn;
+  TCachedPicture FPicture;
   bool FHover = false;
 };
 
